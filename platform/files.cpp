@@ -1,0 +1,170 @@
+// POSIX file services; created files go through a temporary file renamed into place on close.
+#include "platform/files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+struct PendingFile {
+    std::string target;
+    std::string temporary;
+    mode_t mode = 0;
+    bool failed = false;
+};
+
+std::map<int, PendingFile> pending;  // created files not yet in place, by descriptor
+MissingFilePrompt missingPrompt = nullptr;
+int writeFailCountdown = 0;
+
+mode_t CreationMode(const std::string& target)
+{
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0)
+        return st.st_mode & 07777;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+HFILE CreateReplacement(const char* path, OFSTRUCT* of)
+{
+    std::string target(path);
+    auto slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (base.empty()) {
+        of->nErrCode = EISDIR;
+        return HFILE_ERROR;
+    }
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        of->nErrCode = EISDIR;
+        return HFILE_ERROR;
+    }
+    std::string tmpl = (slash == std::string::npos ? std::string() : dir) + "." + base + ".XXXXXX";
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) {
+        of->nErrCode = errno;
+        return HFILE_ERROR;
+    }
+    pending[fd] = PendingFile{target, tmpl, CreationMode(target), false};
+    return fd;
+}
+}  // namespace
+
+void SetMissingFilePrompt(MissingFilePrompt prompt) { missingPrompt = prompt; }
+void SetWriteFailure(int n) { writeFailCountdown = n > 0 ? n : 0; }
+
+HFILE OpenFile(const char* path, OFSTRUCT* of, UINT style)
+{
+    OFSTRUCT scratch;
+    if (!of)
+        of = &scratch;
+    of->nErrCode = 0;
+    if (!path || !*path) {
+        of->nErrCode = ENOENT;
+        return HFILE_ERROR;
+    }
+    if (style & OF_CREATE)
+        return CreateReplacement(path, of);
+    int flags = (style & OF_READWRITE) ? O_RDWR : (style & OF_WRITE) ? O_WRONLY : O_RDONLY;
+    for (;;) {
+        int fd = ::open(path, flags | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+                ::close(fd);
+                of->nErrCode = EISDIR;
+                return HFILE_ERROR;
+            }
+            if (style & OF_EXIST) {
+                ::close(fd);
+                return 0;
+            }
+            return fd;
+        }
+        of->nErrCode = errno;
+        if (!(style & OF_PROMPT) || errno != ENOENT || !missingPrompt || !missingPrompt(path))
+            return HFILE_ERROR;
+    }
+}
+
+UINT _lread(HFILE f, void* buffer, UINT count)
+{
+    auto* p = static_cast<char*>(buffer);
+    UINT done = 0;
+    while (done < count) {
+        ssize_t n = ::read(f, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return FILE_IO_ERROR;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<UINT>(n);
+    }
+    return done;
+}
+
+UINT _lwrite(HFILE f, const void* buffer, UINT count)
+{
+    auto it = pending.find(f);
+    if (writeFailCountdown > 0 && --writeFailCountdown == 0) {
+        if (it != pending.end())
+            it->second.failed = true;
+        return FILE_IO_ERROR;
+    }
+    const auto* p = static_cast<const char*>(buffer);
+    UINT done = 0;
+    while (done < count) {
+        ssize_t n = ::write(f, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (it != pending.end())
+                it->second.failed = true;
+            return FILE_IO_ERROR;
+        }
+        done += static_cast<UINT>(n);
+    }
+    return done;
+}
+
+LONG _llseek(HFILE f, LONG offset, int origin)
+{
+    int whence = origin == FILE_END ? SEEK_END : origin == FILE_CURRENT ? SEEK_CUR : SEEK_SET;
+    off_t r = ::lseek(f, offset, whence);
+    return r < 0 || r > LONG_MAX ? -1 : static_cast<LONG>(r);
+}
+
+HFILE _lclose(HFILE f)
+{
+    auto it = pending.find(f);
+    if (it == pending.end())
+        return ::close(f) == 0 ? 0 : HFILE_ERROR;
+    PendingFile file = it->second;
+    pending.erase(it);
+    bool ok = !file.failed;
+    ok = ::fchmod(f, file.mode) == 0 && ok;
+    ok = ::close(f) == 0 && ok;
+    if (ok && ::rename(file.temporary.c_str(), file.target.c_str()) == 0)
+        return 0;
+    ::unlink(file.temporary.c_str());
+    return HFILE_ERROR;
+}
+
+long long filelength(HFILE f)
+{
+    struct stat st {};
+    if (::fstat(f, &st) != 0)
+        return -1;
+    return static_cast<long long>(st.st_size);
+}

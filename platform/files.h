@@ -1,0 +1,44 @@
+// File services (OpenFile, _lread, _lwrite, _llseek, _lclose) over POSIX descriptors.
+#pragma once
+
+#include "platform/wintypes.h"
+
+inline constexpr UINT OF_READ = 0x0000;
+inline constexpr UINT OF_WRITE = 0x0001;
+inline constexpr UINT OF_READWRITE = 0x0002;
+inline constexpr UINT OF_CANCEL = 0x0800;
+inline constexpr UINT OF_CREATE = 0x1000;
+inline constexpr UINT OF_PROMPT = 0x2000;
+inline constexpr UINT OF_EXIST = 0x4000;
+
+inline constexpr HFILE HFILE_ERROR = -1;
+inline constexpr UINT FILE_IO_ERROR = 0xFFFFFFFFu;  // what _lread and _lwrite return on failure
+
+inline constexpr int FILE_BEGIN = 0;
+inline constexpr int FILE_CURRENT = 1;
+inline constexpr int FILE_END = 2;
+
+struct OFSTRUCT {
+    int nErrCode = 0;  // errno of the last failure
+};
+
+// Opens `path`. With OF_CREATE the file is written to a temporary file beside it and only
+// replaces `path` when _lclose finds every write succeeded, so a failed save never destroys
+// the previous file. OF_EXIST only tests for the file and closes it again. OF_PROMPT asks the
+// missing-file prompt (when one is installed) whether to retry.
+HFILE OpenFile(const char* path, OFSTRUCT* of, UINT style);
+UINT _lread(HFILE f, void* buffer, UINT count);
+UINT _lwrite(HFILE f, const void* buffer, UINT count);
+LONG _llseek(HFILE f, LONG offset, int origin);
+// Returns 0, or HFILE_ERROR when a created file could not be put in place (it is then removed).
+HFILE _lclose(HFILE f);
+// Length in bytes of the open file, or -1.
+long long filelength(HFILE f);
+
+// The missing-file prompt behind OF_PROMPT: returns true to retry. None is installed by
+// default, so a missing file simply fails to open.
+using MissingFilePrompt = bool (*)(const char* path);
+void SetMissingFilePrompt(MissingFilePrompt prompt);
+
+// Test seam: the n-th _lwrite from now (1 = the next) fails; 0 disables.
+void SetWriteFailure(int n);

@@ -1,0 +1,80 @@
+// The image model: rate conversions, the standard header, the block cursor and the block count.
+#include "test_support.h"
+
+TEST(RateConversion, TimeConstantsAndRates)
+{
+    struct Case { LONG rate; BYTE tc; LONG back; };
+    const Case cases[] = {
+        {11025, 166, 11111}, {8000, 131, 8000}, {22222, 211, 22222}, {3906, 0, 3906},
+        {22050, 211, 22222}, {44100, 234, 45454},
+        {1000000, 255, 1000000},  // the top of the grid
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TimeConstantFromRate(c.rate), c.tc) << c.rate;
+        EXPECT_EQ(RateFromTimeConstant(c.tc), c.back) << c.rate;
+    }
+    EXPECT_EQ(TimeConstantFromRate(3891), 255);   // (256 - 257) modulo 256: the rate wraps
+    EXPECT_EQ(TimeConstantFromRate(2000000), 0); // (256 - 0) modulo 256
+}
+
+TEST(StandardHeader, BytesAndCheckValue)
+{
+    Bytes image(26, 0xEE);
+    WriteStandardHeader(image.data());
+    const Bytes expected = {'C', 'r', 'e', 'a', 't', 'i', 'v', 'e', ' ', 'V', 'o', 'i', 'c',
+                            'e', ' ', 'F', 'i', 'l', 'e', 0x1A, 26, 0, 0x0A, 0x01, 0x29, 0x11};
+    EXPECT_EQ(image, expected);
+    EXPECT_EQ(VocCheckValue(0x0114), 0x111F);
+}
+
+class CursorTest : public RoutineTest {};
+
+TEST_F(CursorTest, PositionsOnEachBlock)
+{
+    InstallImage(ImageBuilder().Data(131, 0, {1, 2, 3}).Continuation({4}).Silence(10, 131).Marker(7).Message("hi")
+                     .RepeatStart(1).RepeatEnd().Raw(BLOCK_UNKNOWN, {9, 9}).End().Build());
+    ASSERT_EQ(wBlockCount, 9);
+    // head offsets: 26, +9, +5, +7, +6, +7, +6, +4, +6
+    const DWORD heads[] = {26, 35, 40, 47, 53, 60, 66, 70, 76};
+    for (WORD n = 0; n < 9; ++n) {
+        SetDataPointer(n);
+        EXPECT_EQ(spDataBlockHeader, heads[n]) << n;
+        EXPECT_EQ(bpDataBytes, heads[n] + (n == 0 ? 6 : 4)) << n;
+    }
+    SetDataPointer(200);  // beyond the terminator: stays on it
+    EXPECT_EQ(spDataBlockHeader, 76u);
+}
+
+TEST_F(CursorTest, HonoursLargerDataOffsetAndEmptyDataBlock)
+{
+    Bytes image = ImageBuilder().Build();
+    reinterpret_cast<VFHEADER*>(image.data())->DataOffset = 30;
+    image.insert(image.end(), {0xAA, 0xBB, 0xCC, 0xDD});  // extra header bytes stay
+    Bytes blocks = ImageBuilder().Data(131, 0, {}).End().Build();
+    image.insert(image.end(), blocks.begin() + 26, blocks.end());
+    InstallImage(image);
+    EXPECT_EQ(wBlockCount, 2);
+    EXPECT_EQ(spDataBlockHeader, 30u);
+    SetDataPointer(1);
+    EXPECT_EQ(spDataBlockHeader, 36u);  // a data block of length 2: samples would start here
+}
+
+TEST(BlockCount, RefusesWhatLiesOutsideTheModel)
+{
+    auto count = [](const Bytes& image, DWORD end) {
+        WORD n = 0;
+        return CountBlocks(image.data(), end, static_cast<DWORD>(image.size()), &n) ? static_cast<int>(n) : -1;
+    };
+    Bytes good = ImageBuilder().Data(131, 0, {1, 2}).Marker(1).End().Build();
+    EXPECT_EQ(count(good, static_cast<DWORD>(good.size())), 3);
+    Bytes type9 = ImageBuilder().Data(131, 0, {1}).Raw(9, {}).End().Build();
+    EXPECT_EQ(count(type9, static_cast<DWORD>(type9.size())), -1);
+    Bytes shortData = ImageBuilder().Raw(BLOCK_DATA, {131}).End().Build();
+    EXPECT_EQ(count(shortData, static_cast<DWORD>(shortData.size())), -1);
+    Bytes overrun = ImageBuilder().Data(131, 0, {1, 2, 3}).End().Build();
+    overrun[27] = 200;  // length runs past the end
+    EXPECT_EQ(count(overrun, static_cast<DWORD>(overrun.size())), -1);
+    Bytes noEnd = ImageBuilder().Data(131, 0, {1}).Build();
+    noEnd.push_back(0);  // the loader's zero byte after the file
+    EXPECT_EQ(count(noEnd, static_cast<DWORD>(noEnd.size() - 1)), 2);
+}

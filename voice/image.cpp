@@ -1,0 +1,135 @@
+// The voice data image and its block cursor.
+#include "voice/image.h"
+
+#include "platform/memory.h"
+
+#include <cstdio>
+#include <cstring>
+
+HGLOBAL hMemoryData = nullptr;
+DWORD spDataBlockHeader = 0;
+DWORD bpDataBytes = 0;
+DWORD lpEndData = 0;
+DWORD spDBHeader = 0;
+WORD wCurrentBlock = 0;
+WORD wBlockCount = 0;
+LONG lFileLength = 0;
+LONG lSamplingRate = 11050;
+BYTE bPackingFormat = 0;
+BYTE bBlockType = 0;
+WORD wFilePos = 0;
+BOOL bDataFileLoaded = 0;
+BOOL bDataSaved = 1;
+BOOL bVocFile = 0;
+BOOL bWavFile = 0;
+
+const char* const szPackingLabel[PACKING_LABELS] = {
+    "8 bits unpacked",     "4 bits packed",       "2.5 bits packed",     "2 bits packed",
+    "1 channel multi-DAC", "2 channel multi-DAC", "3 channel multi-DAC", "4 channel multi-DAC",
+    "5 channel multi-DAC", "6 channel multi-DAC", "7 channel multi-DAC",
+};
+
+const char* const szBlockCaption[BLOCK_TYPES] = {
+    "End of file block", "Data Block",         "Data Block",       "Silence Block",     "Marker Block",
+    "Message Block",     "Repeat Start Block", "Repeat End Block", "Unknown block type",
+};
+
+const char* const szInsertBlockEntry[8] = {
+    "End Data", "New Data", "Continuation Data", "Silence", "Marker", "Message", "Repeat Start", "Repeat End",
+};
+
+BYTE* ImageBytes() { return GlobalLock(hMemoryData); }
+DWORD ImageBufferSize() { return GlobalSize(hMemoryData); }
+
+DWORD BlockLength(const BYTE* head)
+{
+    return static_cast<DWORD>(head[1]) | static_cast<DWORD>(head[2]) << 8 | static_cast<DWORD>(head[3]) << 16;
+}
+
+void SetBlockLength(BYTE* head, DWORD length)
+{
+    head[1] = static_cast<BYTE>(length);
+    head[2] = static_cast<BYTE>(length >> 8);
+    head[3] = static_cast<BYTE>(length >> 16);
+}
+
+DWORD NextBlock(const BYTE* image, DWORD p, DWORD limit)
+{
+    if (p + 4 > limit)
+        return limit;
+    unsigned long long next = 4ULL + p + BlockLength(image + p);
+    return next > limit ? limit : static_cast<DWORD>(next);
+}
+
+void SetDataPointer(WORD n)
+{
+    if (!bVocFile && hMemoryData && !bDataFileLoaded) {
+        // A freshly read .WAV or .SND buffer: the positions its conversion expects.
+        spDataBlockHeader = 26;
+        bpDataBytes = 32;
+        return;
+    }
+    const BYTE* image = ImageBytes();
+    DWORD size = ImageBufferSize();
+    if (!image || size < sizeof(VFHEADER)) {
+        spDataBlockHeader = bpDataBytes = 0;
+        return;
+    }
+    DWORD p = reinterpret_cast<const VFHEADER*>(image)->DataOffset;
+    for (WORD i = 0; i < n && p < size && image[p] != BLOCK_END; ++i)
+        p = NextBlock(image, p, size);
+    spDataBlockHeader = p;
+    bpDataBytes = p + ((p < size && image[p] == BLOCK_DATA) ? 6 : 4);
+}
+
+bool CountBlocks(const BYTE* image, DWORD end, DWORD size, WORD* count)
+{
+    DWORD p = reinterpret_cast<const VFHEADER*>(image)->DataOffset;
+    DWORD n = 1;
+    for (;;) {
+        if (p >= size || p > end)
+            return false;
+        BYTE type = image[p];
+        if (type == BLOCK_END)
+            break;
+        if (type > BLOCK_UNKNOWN || p + 4 > end)
+            return false;
+        DWORD length = BlockLength(image + p);
+        unsigned long long next = 4ULL + p + length;
+        if (next > end || (type == BLOCK_DATA && length < 2) || ++n > 0xFFFF)
+            return false;
+        p = static_cast<DWORD>(next);
+    }
+    *count = static_cast<WORD>(n);
+    return true;
+}
+
+LONG RateFromTimeConstant(BYTE tc) { return 1000000 / (256 - static_cast<LONG>(tc)); }
+
+BYTE TimeConstantFromRate(LONG rate) { return static_cast<BYTE>((256 - 1000000 / rate) & 0xFF); }
+
+WORD VocCheckValue(WORD version) { return static_cast<WORD>(0xFFFF - version + 0x1234); }
+
+void WriteStandardHeader(BYTE* image)
+{
+    auto* header = reinterpret_cast<VFHEADER*>(image);
+    std::memcpy(header->FileDescr, "Creative Voice File", 19);
+    header->HeaderLength = 0x1A;
+    header->DataOffset = STANDARD_DATA_OFFSET;
+    header->FileVersion = STANDARD_VERSION;
+    header->FileID = VocCheckValue(STANDARD_VERSION);
+}
+
+void ResetDocumentState()
+{
+    hMemoryData = GlobalFree(hMemoryData);
+    spDataBlockHeader = bpDataBytes = lpEndData = spDBHeader = 0;
+    wCurrentBlock = wBlockCount = 0;
+    lFileLength = 0;
+    lSamplingRate = 11050;
+    bPackingFormat = bBlockType = 0;
+    wFilePos = 0;
+    bDataFileLoaded = 0;
+    bDataSaved = 1;
+    bVocFile = bWavFile = 0;
+}

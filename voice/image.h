@@ -1,0 +1,35 @@
+// The voice data image: block cursor, block walk, rate conversions and the standard header.
+#pragma once
+
+#include "include/brelm31.h"
+
+// The image's bytes (valid until the image is resized or freed), or nullptr without one.
+BYTE* ImageBytes();
+// Bytes the image buffer holds (at least lFileLength).
+DWORD ImageBufferSize();
+
+// The 24-bit length of the block whose head is at `head`.
+DWORD BlockLength(const BYTE* head);
+void SetBlockLength(BYTE* head, DWORD length);
+
+// Positions the block cursor on block n (stopping at a terminator or the end of the buffer).
+void SetDataPointer(WORD n);
+
+// Offset of the block after the one at `p`; never beyond `limit`.
+DWORD NextBlock(const BYTE* image, DWORD p, DWORD limit);
+
+// Counts blocks from the first block up to and including the terminator, as the loader does.
+// Every block before the terminator must end within `end` bytes; the terminator may be the byte
+// at `end` itself when `size` (the readable bytes) allows. Returns false when the walk meets a
+// type above 8, a data block shorter than 2, a block past `end`, or more than 65,535 blocks.
+bool CountBlocks(const BYTE* image, DWORD end, DWORD size, WORD* count);
+
+LONG RateFromTimeConstant(BYTE tc);
+BYTE TimeConstantFromRate(LONG rate);
+
+// Writes "Creative Voice File", 0x1A, offset 26, version 0x010A and its check value.
+void WriteStandardHeader(BYTE* image);
+WORD VocCheckValue(WORD version);
+
+// Puts the document state back to its start values, freeing the image.
+void ResetDocumentState();

@@ -1,0 +1,153 @@
+// The loader: reads a file behind room for a header, validates it and builds the image around it.
+#include "voice/load.h"
+
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/msgbox.h"
+#include "voice/image.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+constexpr DWORD FRONT_SPACE = 32;       // standard header + a data block's 6-byte head
+constexpr DWORD PIECE = 32768;
+constexpr DWORD FIRST_BLOCK_SAMPLES = MAX_BLOCK_LENGTH - 2;
+constexpr long long MAX_FILE = 0x7FFFFFFFLL - 0x10000;  // lFileLength is signed 32 bits
+
+// Samples beyond what one data block holds go into continuation blocks of 4-byte heads.
+DWORD ContinuationBlocks(unsigned long long samples)
+{
+    if (samples <= FIRST_BLOCK_SAMPLES)
+        return 0;
+    return static_cast<DWORD>((samples - FIRST_BLOCK_SAMPLES + MAX_BLOCK_LENGTH - 1) / MAX_BLOCK_LENGTH);
+}
+
+int Refuse(const char* message)
+{
+    MessageBox(hWnd, message, "Tavro Error", MB_OK | MB_ICONEXCLAMATION);
+    hMemoryData = GlobalFree(hMemoryData);
+    bDataFileLoaded = 0;
+    return 0;
+}
+
+// Lays u samples, sitting at offset 32, out as one data block (plus continuation blocks when
+// they do not fit one block's 24-bit length) followed by a terminator.
+void BuildDataBlocks(BYTE* image, DWORD u, BYTE tc)
+{
+    WriteStandardHeader(image);
+    DWORD extra = ContinuationBlocks(u);
+    DWORD first = u < FIRST_BLOCK_SAMPLES ? u : FIRST_BLOCK_SAMPLES;
+    // Move the later pieces up to make room for their heads, the last piece first.
+    for (DWORD j = extra; j >= 1; --j) {
+        DWORD from = FIRST_BLOCK_SAMPLES + (j - 1) * MAX_BLOCK_LENGTH;
+        DWORD count = u - from < MAX_BLOCK_LENGTH ? u - from : MAX_BLOCK_LENGTH;
+        BYTE* head = image + FRONT_SPACE + from + 4 * j;
+        std::memmove(head, image + FRONT_SPACE + from, count);
+        head -= 4;
+        head[0] = BLOCK_CONTINUATION;
+        SetBlockLength(head, count);
+    }
+    BYTE* head = image + STANDARD_DATA_OFFSET;
+    head[0] = BLOCK_DATA;
+    SetBlockLength(head, first + 2);
+    head[4] = tc;
+    head[5] = PACKING_8BIT;
+    image[FRONT_SPACE + u + 4 * extra] = BLOCK_END;
+    wBlockCount = static_cast<WORD>(2 + extra);
+    lFileLength = static_cast<LONG>(u + 4 * extra + 33);
+}
+}  // namespace
+
+int ReadVoiceData()
+{
+    std::string full = std::string(szFilePath) + szFileName;
+    OFSTRUCT of;
+    HFILE file = OpenFile(full.c_str(), &of, OF_READ | OF_PROMPT | OF_CANCEL);
+    if (file == HFILE_ERROR) {
+        std::string text = std::string("Error opening file ") + szFileName;
+        MessageBox(hWnd, text.c_str(), "Tavro Error", MB_OK | MB_ICONHAND);
+        return 0;
+    }
+    DWORD front = bVocFile ? 0 : FRONT_SPACE;
+    DWORD end = bVocFile ? 0 : 1;
+    long long length = filelength(file);
+    DWORD heads = bVocFile || length < 0 ? 0 : 4 * ContinuationBlocks(static_cast<unsigned long long>(length));
+    if (length >= 0 && length <= MAX_FILE) {
+        lFileLength = static_cast<LONG>(length);
+        hMemoryData = GlobalAlloc(GHND, static_cast<DWORD>(length) + front + end + 2 + heads);
+    }
+    if (length < 0 || length > MAX_FILE || !hMemoryData) {
+        MessageBox(hWnd, "No memory available!", "Tavro Error", MB_OK | MB_ICONHAND);
+        _lclose(file);
+        return 0;
+    }
+    wFilePos = 0;
+    wCurrentBlock = 0;
+    BYTE* buffer = ImageBytes() + front;
+    DWORD total = static_cast<DWORD>(lFileLength);
+    for (DWORD done = 0; done < total;) {
+        DWORD piece = total - done < PIECE ? total - done : PIECE;
+        if (_lread(file, buffer + done, piece) == FILE_IO_ERROR) {
+            _lclose(file);
+            hMemoryData = GlobalFree(hMemoryData);
+            std::string text = std::string("Error opening file ") + szFileName;
+            MessageBox(hWnd, text.c_str(), "Tavro Error", MB_OK | MB_ICONHAND);
+            return 0;
+        }
+        done += piece;
+    }
+    _lclose(file);
+    return 1;
+}
+
+int SetPointers()
+{
+    BYTE* image = ImageBytes();
+    if (bWavFile) {
+        if (lFileLength < static_cast<LONG>(sizeof(WAVEHEADER)))
+            return Refuse("Bad .WAV file header block!");
+        WAVEHEADER wav;
+        std::memcpy(&wav, image + FRONT_SPACE, sizeof wav);
+        if (std::memcmp(wav.riff, "RIFF", 4) != 0 || std::memcmp(wav.wave, "WAVE", 4) != 0 || wav.type != 1 ||
+            wav.sr == 0)
+            return Refuse("Bad .WAV file header block!");
+        if (wav.chan != 1 || wav.resol > 8)
+            return Refuse("Cannot play stereo or high resolution files!");
+        lSamplingRate = static_cast<LONG>(wav.sr);
+        // Only the sample bytes the file really holds.
+        DWORD present = static_cast<DWORD>(lFileLength) - sizeof(WAVEHEADER);
+        DWORD u = wav.datal < present ? wav.datal : present;
+        std::memmove(image + FRONT_SPACE, image + FRONT_SPACE + sizeof(WAVEHEADER), u);
+        BuildDataBlocks(image, u, TimeConstantFromRate(lSamplingRate));
+    } else if (!bVocFile) {
+        BuildDataBlocks(image, static_cast<DWORD>(lFileLength), 131);
+    } else {
+        if (lFileLength < static_cast<LONG>(sizeof(VFHEADER)))
+            return Refuse("Bad file header block!");
+        const auto* header = reinterpret_cast<const VFHEADER*>(image);
+        if (header->FileID != VocCheckValue(header->FileVersion))
+            return Refuse("Bad file header block!");
+        // The zero byte after the file's bytes may serve as the terminator.
+        if (!CountBlocks(image, static_cast<DWORD>(lFileLength), ImageBufferSize(), &wBlockCount))
+            return Refuse("Bad file blocks in .VOC file!");
+    }
+    if (!bVocFile) {
+        // The converted image is exactly lFileLength bytes; shrinking never fails.
+        hMemoryData = GlobalReAlloc(hMemoryData, static_cast<DWORD>(lFileLength), 0);
+        image = ImageBytes();
+    }
+    spDataBlockHeader = reinterpret_cast<const VFHEADER*>(image)->DataOffset;
+    bpDataBytes = spDataBlockHeader + 4;
+    const BYTE* first = image + spDataBlockHeader;
+    if (first[0] == BLOCK_DATA) {
+        bpDataBytes = spDataBlockHeader + 6;
+        lSamplingRate = RateFromTimeConstant(first[4]);
+        bPackingFormat = first[5];
+    }
+    wCurrentBlock = 0;
+    bVocFile = 1;
+    bWavFile = 0;
+    return 1;
+}

@@ -1,0 +1,180 @@
+// The writer: .VOC byte for byte; .WAV and .SND as plain samples with silence and repeats expanded.
+#include "voice/save.h"
+
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/msgbox.h"
+#include "voice/image.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+constexpr DWORD PIECE = 32768;
+constexpr DWORD SILENCE_PIECE = 1000;
+
+struct Writer {
+    HFILE file;
+    DWORD total = 0;  // sample bytes written
+    bool failed = false;
+
+    void Write(const BYTE* bytes, DWORD count)
+    {
+        if (failed)
+            return;
+        UINT n = _lwrite(file, bytes, count);
+        if (n == FILE_IO_ERROR || n != count)
+            failed = true;
+        else
+            total += n;
+    }
+    // Writes in pieces of at most `piece` bytes.
+    void WritePieces(const BYTE* bytes, DWORD count, DWORD piece)
+    {
+        for (DWORD i = 0; i < count / piece && !failed; ++i)
+            Write(bytes + static_cast<std::size_t>(i) * piece, piece);
+        if (count % piece)
+            Write(bytes + count - count % piece, count % piece);
+    }
+};
+
+WAVEHEADER MakeWaveHeader(DWORD samples)
+{
+    WAVEHEADER h;
+    std::memcpy(h.riff, "RIFF", 4);
+    h.wavechunksize = 36 + samples;
+    std::memcpy(h.wave, "WAVE", 4);
+    std::memcpy(h.fmt, "fmt ", 4);
+    h.fmtchunksize = 16;
+    h.type = 1;
+    h.chan = 1;
+    h.sr = static_cast<DWORD>(lSamplingRate);
+    h.bps = static_cast<DWORD>(lSamplingRate);
+    h.blkalign = 1;
+    h.resol = 8;
+    std::memcpy(h.data, "data", 4);
+    h.datal = samples;
+    return h;
+}
+
+void WriteSilence(Writer& out, const BYTE* silence, DWORD n)
+{
+    for (DWORD i = 0; i < n / SILENCE_PIECE && !out.failed; ++i)
+        out.Write(silence, SILENCE_PIECE);
+    if (n % SILENCE_PIECE)
+        out.Write(silence, n % SILENCE_PIECE);
+}
+
+// The samples of the blocks, walked from the first block to the terminator.
+void WriteSamples(Writer& out, const BYTE* silence)
+{
+    const BYTE* image = ImageBytes();
+    const DWORD end = static_cast<DWORD>(lFileLength);
+    LONG repeats = 0;
+    DWORD repeatFrom = 0;
+    DWORD p = spDataBlockHeader;
+    while (p < end && image[p] != BLOCK_END && !out.failed) {
+        const BYTE* head = image + p;
+        DWORD length = p + 4 <= end ? BlockLength(head) : 0;
+        DWORD next = NextBlock(image, p, end);
+        DWORD payload = next - p > 4 ? next - p - 4 : 0;  // bytes of the block inside the image
+        switch (head[0]) {
+        case BLOCK_DATA:
+            if (payload > 2)
+                out.WritePieces(head + 6, payload - 2, PIECE);
+            break;
+        case BLOCK_CONTINUATION:
+            out.WritePieces(head + 4, payload, PIECE);
+            break;
+        case BLOCK_SILENCE:
+            if (length >= 3)
+                WriteSilence(out, silence, SilenceSamples(static_cast<WORD>(head[4] | head[5] << 8), head[6],
+                                                          lSamplingRate));
+            break;
+        case BLOCK_REPEAT_START:
+            repeats = length >= 2 ? static_cast<LONG>(head[4] | head[5] << 8) : 0;
+            repeatFrom = next;
+            break;
+        case BLOCK_REPEAT_END:
+            if (repeats != 0) {
+                --repeats;
+                p = repeatFrom;
+                continue;
+            }
+            break;
+        default:  // markers, messages and unknown blocks add nothing
+            break;
+        }
+        p = next;
+    }
+}
+
+int Fail(HFILE file)
+{
+    MessageBox(hWnd, "Error saving file!", "Tavro Error", MB_OK | MB_ICONHAND);
+    _lclose(file);
+    return 0;
+}
+}  // namespace
+
+DWORD SilenceSamples(WORD period, BYTE tc, LONG documentRate)
+{
+    LONG blockRate = RateFromTimeConstant(tc);
+    if (blockRate == documentRate)
+        return period;
+    float s = static_cast<float>(period) / static_cast<float>(documentRate);
+    double x = static_cast<double>(blockRate) * static_cast<double>(s);
+    if (!(x >= 0.0))  // negative rates and NaN
+        return 0;
+    return x >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<DWORD>(x);
+}
+
+int WriteVoiceData()
+{
+    HGLOBAL hSilence = GlobalAlloc(GMEM_FIXED, SILENCE_PIECE);
+    if (!hSilence) {
+        MessageBox(hWnd, "Out of Memory!", "Tavro Error", MB_OK | MB_ICONHAND);
+        return 0;
+    }
+    BYTE* silence = GlobalLock(hSilence);
+    std::memset(silence, SILENCE_LEVEL, SILENCE_PIECE);
+
+    std::string full = std::string(szFilePath) + szFileName;
+    OFSTRUCT of;
+    HFILE file = OpenFile(full.c_str(), &of, OF_WRITE | OF_CREATE);
+    if (file == HFILE_ERROR) {
+        std::string text = std::string("Error opening file ") + szFileName;
+        MessageBox(hWnd, text.c_str(), "Tavro Error", MB_OK | MB_ICONHAND);
+        GlobalFree(hSilence);
+        return 0;
+    }
+    Writer out{file};
+    if (bVocFile) {
+        out.WritePieces(ImageBytes(), static_cast<DWORD>(lFileLength), PIECE);
+    } else {
+        if (bWavFile) {
+            WAVEHEADER header = MakeWaveHeader(0);
+            out.Write(reinterpret_cast<const BYTE*>(&header), sizeof header);
+            out.total = 0;
+        }
+        WriteSamples(out, silence);
+    }
+    GlobalFree(hSilence);
+    if (out.failed)
+        return Fail(file);
+    if (!bVocFile && bWavFile) {
+        WAVEHEADER header = MakeWaveHeader(out.total);
+        if (_llseek(file, 0, FILE_BEGIN) != 0)
+            return Fail(file);
+        out.Write(reinterpret_cast<const BYTE*>(&header), sizeof header);
+        if (out.failed)
+            return Fail(file);
+    }
+    if (_lclose(file) == HFILE_ERROR) {
+        MessageBox(hWnd, "Error saving file!", "Tavro Error", MB_OK | MB_ICONHAND);
+        return 0;
+    }
+    bDataSaved = 1;
+    return 1;
+}

@@ -1,0 +1,11 @@
+// Saving the voice data image as a .VOC, .WAV or .SND file.
+#pragma once
+
+#include "include/brelm31.h"
+
+// Writes the image to szFilePath + szFileName in the kind bVocFile/bWavFile select.
+int WriteVoiceData();
+
+// Number of silence samples a silence block of period p at time constant tc gives in a
+// document at `documentRate`.
+DWORD SilenceSamples(WORD period, BYTE tc, LONG documentRate);
