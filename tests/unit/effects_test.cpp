@@ -1,0 +1,310 @@
+// The sound effects, their parameter arithmetic and the Effects command bodies.
+#include "test_support.h"
+
+#include "edit/effects.h"
+
+#include <string>
+
+namespace {
+class EffectsTest : public RoutineTest {
+protected:
+    void SetUp() override
+    {
+        RoutineTest::SetUp();
+        ResetEffectParameters();
+        progress.clear();
+        SetEffectProgressHook(Record);
+    }
+    void TearDown() override
+    {
+        SetEffectProgressHook(nullptr);
+        RoutineTest::TearDown();
+    }
+    static void Record(EffectText text, int pass, bool blank)
+    {
+        progress += std::to_string(static_cast<int>(text)) + (blank ? "-" : "+") + std::to_string(pass) + " ";
+    }
+    // The samples of the data block at index `block`.
+    static Bytes SamplesOf(WORD block)
+    {
+        SetDataPointer(block);
+        const BYTE* head = ImageBytes() + spDataBlockHeader;
+        DWORD n = BlockLength(head) - (head[0] == BLOCK_DATA ? 2 : 0);
+        return Bytes(ImageBytes() + bpDataBytes, ImageBytes() + bpDataBytes + n);
+    }
+    static void InstallSamples(const Bytes& samples)
+    {
+        InstallImage(ImageBuilder().Data(131, 0, samples).Marker(300).End().Build());
+    }
+    static std::string progress;
+};
+std::string EffectsTest::progress;
+
+Bytes Offsets(std::initializer_list<int> offsets)
+{
+    Bytes b;
+    for (int o : offsets)
+        b.push_back(static_cast<BYTE>(128 + o));
+    return b;
+}
+}  // namespace
+
+TEST(EffectParameters, DialogArithmetic)
+{
+    EXPECT_EQ(AmplifyFactor(100, 1), 2.0f);
+    EXPECT_EQ(AmplifyFactor(25, 0), 0.75f);
+    EXPECT_EQ(AmplifyFactor(150, 0), 0.0f);
+    EXPECT_EQ(AmplifyFactor(-25, 1), 0.75f);
+    EXPECT_EQ(AmplifyFactor(25, 1), 1.25f);
+    EXPECT_EQ(EchoFactor(150), 1.5f);
+    EXPECT_EQ(EchoFactor(40), 0.4f);
+    const struct { const char* text; short value; } cases[] = {
+        {"250", 250}, {"  -25x", -25}, {"+7", 7}, {"abc", 0}, {"", 0}, {"-", 0}, {"12a3", 12}, {"1000", 1000},
+        {"70000", static_cast<short>(70000 - 65536)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseDialogNumber(c.text), c.value) << c.text;
+    ResetEffectParameters();
+    EXPECT_EQ(iEchoLen, 250);
+    EXPECT_EQ(iNumEcho, 2);
+    EXPECT_EQ(fEchoVol, 0.4f);
+    EXPECT_EQ(fVolume, 1.25f);
+    EXPECT_EQ(iLevel, 8);
+}
+
+TEST_F(EffectsTest, InvertReversesTheBlock)
+{
+    const struct { Bytes in, out; } cases[] = {
+        {{1, 2, 3}, {3, 2, 1}}, {{1, 2, 3, 4}, {4, 3, 2, 1}}, {{9}, {9}}, {{}, {}},
+    };
+    for (const auto& c : cases) {
+        InstallSamples(c.in);
+        ASSERT_EQ(InvertCommand(), 1);
+        EXPECT_EQ(CurrentImage(), ImageBuilder().Data(131, 0, c.out).Marker(300).End().Build());
+        EXPECT_EQ(bDataSaved, 0);
+    }
+    EXPECT_EQ(progress, "");
+}
+
+TEST_F(EffectsTest, AmplifyTruncatesAndLimits)
+{
+    const struct { float volume; Bytes in, out; } cases[] = {
+        {1.25f, {228, 28, 250, 0, 129, 127}, {253, 3, 255, 0, 129, 126}},
+        {0.75f, {0, 255, 129, 127}, {32, 223, 128, 127}},  // 127.25 truncates to 127
+        {0.0f, {0, 255, 17, 128}, {128, 128, 128, 128}},
+    };
+    for (const auto& c : cases) {
+        InstallSamples(c.in);
+        fVolume = c.volume;
+        ASSERT_EQ(AmplifyCommand(), 1);
+        EXPECT_EQ(SamplesOf(0), c.out) << c.volume;
+    }
+    EXPECT_EQ(progress, "1+0 1-0 1+0 1-0 1+0 1-0 ");
+}
+
+TEST_F(EffectsTest, FilterSilencesQuietStretches)
+{
+    const struct { short level; Bytes in, out; } cases[] = {
+        {8, {128, 130, 125, 128, 140, 128}, {128, 128, 128, 128, 140, 128}},
+        {0, {128, 130, 125, 128, 140, 128}, {128, 130, 125, 128, 140, 128}},
+        {-3, {129, 129}, {129, 129}},
+        {8, {130, 125, 131}, {128, 128, 128}},               // no centre sample: one stretch to the end
+        {8, {130, 120, 128, 129}, {130, 120, 128, 129}},     // peak 8 is not below the level
+        {8, {131, 128, 131, 128, 131}, {128, 128, 131, 128, 128}},
+    };
+    for (const auto& c : cases) {
+        InstallSamples(c.in);
+        iLevel = c.level;
+        ASSERT_EQ(FilterCommand(), 1);
+        EXPECT_EQ(SamplesOf(0), c.out) << c.level;
+    }
+}
+
+TEST_F(EffectsTest, FadeInUpToTheInsertionPoint)
+{
+    InstallSamples(Repeated(228, 1000));
+    fSelStart = 0.5f;
+    ASSERT_EQ(FadeInCommand(), 1);
+    Bytes s = SamplesOf(0);
+    EXPECT_EQ(s[0], 128);
+    EXPECT_EQ(s[1], 128);    // 100 * 0.002 = 0.2
+    EXPECT_EQ(s[250], 178);  // 100 * 0.002f * 250 is a hair above 50
+    EXPECT_EQ(s[499], 227);  // 99.8 truncated
+    EXPECT_EQ(Bytes(s.begin() + 500, s.end()), Repeated(228, 500));
+    EXPECT_EQ(progress, "3+0 3-0 ");
+
+    InstallSamples(Repeated(28, 10));
+    fSelStart = 0.5f;
+    ASSERT_EQ(FadeInCommand(), 1);
+    // g = 0.2f is a hair above 0.2, so -20.0000003 + 128 truncates to 107.
+    EXPECT_EQ(SamplesOf(0), Bytes({128, 107, 87, 67, 47, 28, 28, 28, 28, 28}));
+
+    const Bytes image = ImageBuilder().Data(131, 0, {1, 2, 3}).Marker(300).End().Build();
+    InstallImage(image);
+    fSelStart = 0.0f;
+    ASSERT_EQ(FadeInCommand(), 1);
+    EXPECT_EQ(CurrentImage(), image);
+}
+
+TEST_F(EffectsTest, FadeOutFromTheInsertionPoint)
+{
+    InstallSamples(Repeated(255, 1000));
+    fSelStart = 0.5f;
+    ASSERT_EQ(FadeOutCommand(), 1);
+    Bytes s = SamplesOf(0);
+    EXPECT_EQ(Bytes(s.begin(), s.begin() + 501), Repeated(255, 501));
+    EXPECT_EQ(s[501], 254);  // keeps 499/500 of 127
+    EXPECT_EQ(s[999], 128);  // keeps 1/500 of 127, truncated
+    EXPECT_EQ(progress, "4+0 4-0 ");
+
+    InstallSamples(Offsets({100, 100, 100, 100, 100, -100, -100, -100, -100, -100}));
+    fSelStart = 0.5f;
+    ASSERT_EQ(FadeOutCommand(), 1);
+    EXPECT_EQ(SamplesOf(0), Bytes({228, 228, 228, 228, 228, 28, 47, 67, 87, 107}));
+
+    // I(start) = N - 1: no sample changes, but the command ran.
+    const Bytes image = ImageBuilder().Data(131, 0, {1, 2, 3, 4}).Marker(300).End().Build();
+    InstallImage(image);
+    fSelStart = 0.75f;
+    ASSERT_EQ(FadeOutCommand(), 1);
+    EXPECT_EQ(CurrentImage(), image);
+    EXPECT_EQ(bDataSaved, 0);
+
+    // A block without samples: nothing, no text.
+    progress.clear();
+    const Bytes empty = ImageBuilder().Data(131, 0, {}).Marker(300).End().Build();
+    InstallImage(empty);
+    fSelStart = 0.0f;
+    EXPECT_EQ(FadeOutCommand(), 0);
+    EXPECT_EQ(CurrentImage(), empty);
+    EXPECT_EQ(bDataSaved, 1);
+    EXPECT_EQ(progress, "");
+}
+
+TEST_F(EffectsTest, EchoOfASingleClick)
+{
+    lSamplingRate = 1000;
+    iEchoLen = 10;  // e = 10 samples
+    iNumEcho = 2;
+    fEchoVol = 0.5f;
+    struct Case { DWORD click; DWORD first, second; int atFirst, atSecond; };
+    // Before the delay: x, v x, v^2 x. From the delay on, the second pass adds the first echo again.
+    const Case cases[] = {{3, 13, 23, 50, 25}, {12, 22, 32, 100, 25}};
+    for (const auto& c : cases) {
+        Bytes in = Repeated(128, 30);
+        in[c.click] = 228;
+        InstallSamples(in);
+        const LONG before = lFileLength;
+        ASSERT_EQ(EchoCommand(), 1);
+        Bytes expected = Repeated(128, 50);
+        expected[c.click] = 228;
+        expected[c.first] = static_cast<BYTE>(128 + c.atFirst);
+        expected[c.second] = static_cast<BYTE>(128 + c.atSecond);
+        EXPECT_EQ(CurrentImage(), ImageBuilder().Data(131, 0, expected).Marker(300).End().Build()) << c.click;
+        EXPECT_EQ(lFileLength, before + 20);
+        EXPECT_EQ(ImageBufferSize(), static_cast<DWORD>(lFileLength));
+        EXPECT_EQ(bDataSaved, 0);
+    }
+    EXPECT_EQ(progress, "0+1 0+2 0-0 0+1 0+2 0-0 ");
+}
+
+TEST_F(EffectsTest, EchoWithoutDelayScalesEachPassAndTruncates)
+{
+    const struct { short len; short count; float vol; Bytes in, out; } cases[] = {
+        {0, 2, 0.5f, Offsets({10, -10}), Offsets({22, -23})},       // 15 then 22.5; -15 then -22.5
+        {-40, 1, 0.5f, Offsets({10, -10}), Offsets({15, -15})},     // a negative delay counts as 0
+        {0, 1, 0.4f, {255, 0, 128}, {255, 0, 128}},                 // limited to 0..255
+        {0, 0, 0.4f, {200, 1}, {200, 1}},                           // no pass: nothing
+    };
+    for (const auto& c : cases) {
+        InstallSamples(c.in);
+        iEchoLen = c.len;
+        iNumEcho = c.count;
+        fEchoVol = c.vol;
+        ASSERT_EQ(EchoCommand(), 1);
+        EXPECT_EQ(CurrentImage(), ImageBuilder().Data(131, 0, c.out).Marker(300).End().Build()) << c.len;
+        EXPECT_EQ(bDataSaved, 0);
+    }
+}
+
+TEST_F(EffectsTest, EchoAt11111HzGrowsByTwoDelays)
+{
+    lSamplingRate = 11111;
+    Bytes in(4000);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<BYTE>(128 + 10 * (i % 5));
+    InstallImage(ImageBuilder().Data(166, 0, in).Continuation({7, 7}).End().Build());
+    ASSERT_EQ(EchoCommand(), 1);  // 250 ms, 2 echoes, 40 %
+    Bytes s = SamplesOf(0);
+    ASSERT_EQ(s.size(), 4000u + 2 * 2777u);
+    // The last 2777 samples hold only the second echo of the block's last 2777 samples:
+    // offsets 0, 10, 20, 30, 40 give 0, 4, 8, 12, 16 after one pass and 0, 1, 3, 4, 6 after two.
+    const int second[5] = {0, 1, 3, 4, 6};
+    for (DWORD p = 4000 + 2777; p < s.size(); ++p)
+        ASSERT_EQ(s[p], 128 + second[(p - 2 * 2777) % 5]) << p;
+    EXPECT_EQ(SamplesOf(1), Bytes({7, 7}));
+    WORD count = 0;
+    Bytes image = CurrentImage();
+    ASSERT_TRUE(CountBlocks(image.data(), static_cast<DWORD>(image.size()), static_cast<DWORD>(image.size()), &count));
+    EXPECT_EQ(count, 3);
+}
+
+TEST_F(EffectsTest, EchoOnEmptyAndContinuationBlocks)
+{
+    lSamplingRate = 1000;
+    iEchoLen = 2;
+    iNumEcho = 3;
+    InstallImage(ImageBuilder().Data(131, 0, {}).Continuation({228, 128}).End().Build());
+    ASSERT_EQ(EchoCommand(), 1);
+    wCurrentBlock = 1;
+    ASSERT_EQ(EchoCommand(), 1);  // continuation: the length counts samples only
+    EXPECT_EQ(CurrentImage(), ImageBuilder()
+                                  .Data(131, 0, Repeated(128, 6))
+                                  .Continuation({228, 128, 128 + 40, 128, 128 + 16, 128, 128 + 6, 128})
+                                  .End()
+                                  .Build());
+}
+
+TEST_F(EffectsTest, EchoRefusedWithoutMemoryOrPastTheLengthField)
+{
+    const Bytes image = ImageBuilder().Data(131, 0, {1, 2, 3}).Marker(300).End().Build();
+    struct Case { const char* name; int failing; LONG rate; short len; };
+    const Case cases[] = {
+        {"no memory", 1, 11111, 250},
+        {"block past 24 bits", 0, 1000000, 9999},  // 2 * 9,999,000 samples
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearMessageBoxLog();
+        InstallImage(image);
+        lSamplingRate = c.rate;
+        iEchoLen = c.len;
+        SetAllocationFailure(c.failing);
+        EXPECT_EQ(EchoCommand(), 0);
+        ExpectOneMessage("Not enough memory to perform operation!", "Tavro Error", MB_ICONEXCLAMATION);
+        EXPECT_EQ(CurrentImage(), image);
+        EXPECT_EQ(ImageBufferSize(), static_cast<DWORD>(lFileLength));
+        EXPECT_EQ(bDataSaved, 1);
+    }
+}
+
+TEST_F(EffectsTest, EffectsIgnoreBlocksWithoutSamples)
+{
+    const Bytes image = ImageBuilder().Data(131, 0, {1, 2, 3}).Marker(300).Silence(40, 131).End().Build();
+    fSelStart = 0.5f;
+    int (*const commands[])() = {InvertCommand, EchoCommand, AmplifyCommand, FilterCommand, FadeInCommand,
+                                 FadeOutCommand};
+    for (WORD block : {1, 2, 3}) {
+        for (auto command : commands) {
+            InstallImage(image);
+            wCurrentBlock = block;
+            EXPECT_EQ(command(), 0) << block;
+            EXPECT_EQ(CurrentImage(), image);
+            EXPECT_EQ(bDataSaved, 1);
+        }
+    }
+    ResetProgramState();
+    for (auto command : commands)
+        EXPECT_EQ(command(), 0);
+    EXPECT_TRUE(MessageBoxLog().empty());
+}
