@@ -32,3 +32,15 @@ bool SaveDocument(const std::string& path, FileKind kind);
 
 int RunList(const Args& args);
 int RunConvert(const Args& args);
+// Editing commands: load IN, work on block N, save OUT.
+int RunPack4(const Args& args);
+int RunUnpack4(const Args& args);
+int RunSilencePack(const Args& args);
+int RunReverse(const Args& args);
+int RunAmplify(const Args& args);
+int RunEcho(const Args& args);
+int RunFilter(const Args& args);
+int RunFadeIn(const Args& args);
+int RunFadeOut(const Args& args);
+int RunInsert(const Args& args);
+int RunDelete(const Args& args);
