@@ -1,0 +1,318 @@
+// Speed of the sample engine against memcpy and memmove of the same bytes, measured in one run.
+// After the runs it prints each routine's time as a ratio to its baseline.
+#include "codec/pack4.h"
+#include "codec/silence_pack.h"
+#include "edit/effects.h"
+#include "include/brelm31.h"
+#include "platform/memory.h"
+#include "voice/blocks.h"
+#include "voice/image.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+using Bytes = std::vector<BYTE>;
+
+constexpr DWORD kBlock = MAX_BLOCK_LENGTH - 2;  // the largest sound block: 16 MiB less 3 bytes
+constexpr int kLargeBlocks = 4;                 // the large image: 4 such blocks, 64 MiB
+constexpr DWORD kFirst = 1000;       // samples of the small block at its start
+
+BYTE SoundSample(DWORD i)
+{
+    double v = 128 + 70 * std::sin(i * 0.031) + 30 * std::sin(i * 0.17);
+    v += static_cast<int>((i * 2654435761u) >> 28) - 8;  // a little noise
+    return static_cast<BYTE>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+void AppendHead(Bytes& b, BYTE type, DWORD length)
+{
+    b.push_back(type);
+    b.push_back(static_cast<BYTE>(length));
+    b.push_back(static_cast<BYTE>(length >> 8));
+    b.push_back(static_cast<BYTE>(length >> 16));
+}
+
+// An image of `copies` data blocks with `samples`, optionally after a small data block.
+Bytes ImageOf(const Bytes& samples, BYTE packing, bool smallBlockFirst = false, int copies = 1)
+{
+    Bytes b(26);
+    WriteStandardHeader(b.data());
+    b.reserve(26 + kFirst + 6 + copies * (samples.size() + 6) + 1);
+    if (smallBlockFirst) {
+        AppendHead(b, BLOCK_DATA, kFirst + 2);
+        b.push_back(131);
+        b.push_back(0);
+        for (DWORD i = 0; i < kFirst; ++i)
+            b.push_back(SoundSample(i));
+    }
+    for (int c = 0; c < copies; ++c) {
+        AppendHead(b, BLOCK_DATA, static_cast<DWORD>(samples.size() + 2));
+        b.push_back(131);
+        b.push_back(packing);
+        b.insert(b.end(), samples.begin(), samples.end());
+    }
+    b.push_back(BLOCK_END);
+    return b;
+}
+
+Bytes Sound(DWORD n)
+{
+    Bytes s(n);
+    for (DWORD i = 0; i < n; ++i)
+        s[i] = SoundSample(i);
+    return s;
+}
+
+// Sound with rests: 3000 samples of sound, then 1500 of one value.
+Bytes SoundWithRests(DWORD n)
+{
+    Bytes s(n);
+    for (DWORD i = 0; i < n; ++i)
+        s[i] = (i % 4500) < 3000 ? SoundSample(i) : 128;
+    return s;
+}
+
+void Install(const Bytes& image, WORD block)
+{
+    if (!hMemoryData || ImageBufferSize() != image.size()) {
+        HGLOBAL h = hMemoryData ? GlobalReAlloc(hMemoryData, static_cast<DWORD>(image.size()), 0)
+                                : GlobalAlloc(GHND, static_cast<DWORD>(image.size()));
+        hMemoryData = h;
+    }
+    std::memcpy(ImageBytes(), image.data(), image.size());
+    lFileLength = static_cast<LONG>(image.size());
+    WORD count = 0;
+    CountBlocks(image.data(), static_cast<DWORD>(image.size()), static_cast<DWORD>(image.size()), &count);
+    wBlockCount = count;
+    wCurrentBlock = block;
+    bDataFileLoaded = 1;
+    bVocFile = 1;
+    lSamplingRate = 8000;
+    bPackingFormat = 0;
+    SetDataPointer(block);
+}
+
+const Bytes& SoundImage()
+{
+    static const Bytes image = ImageOf(Sound(kBlock), 0);
+    return image;
+}
+
+const Bytes& LargeImage()
+{
+    static const Bytes image = ImageOf(Sound(kBlock), 0, true, kLargeBlocks);
+    return image;
+}
+
+void Bytes16(benchmark::State& state) { state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBlock); }
+
+// Baselines.
+void BM_Memcpy16(benchmark::State& state)
+{
+    Bytes src = Sound(kBlock), dst(kBlock);
+    LargeImage();  // built here, outside the timed runs that follow
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), kBlock);
+        benchmark::ClobberMemory();
+    }
+    Bytes16(state);
+}
+
+// The tail that moves when a block goes in at, or comes out of, the start of the large image.
+void BM_MemmoveTail64(benchmark::State& state)
+{
+    const DWORD tail = static_cast<DWORD>(LargeImage().size() - 26);
+    Bytes buffer(tail + 64);
+    bool up = true;
+    for (auto _ : state) {
+        if (up)
+            std::memmove(buffer.data() + 7, buffer.data(), tail);
+        else
+            std::memmove(buffer.data(), buffer.data() + 7, tail);
+        up = !up;
+        benchmark::ClobberMemory();
+    }
+}
+
+// In-place effects over the whole 16 MiB block; the samples stay sound-like between runs.
+template <int (*Effect)()>
+void BM_Effect(benchmark::State& state)
+{
+    Install(SoundImage(), 0);
+    fVolume = 1.0f;  // keeps the block from saturating over the runs
+    iLevel = 8;
+    for (auto _ : state) {
+        Effect();
+        benchmark::ClobberMemory();
+    }
+    Bytes16(state);
+}
+
+void BM_FadeIn(benchmark::State& state)
+{
+    Install(SoundImage(), 0);
+    for (auto _ : state) {
+        FadeIn(0.999f);
+        benchmark::ClobberMemory();
+    }
+    Bytes16(state);
+}
+
+void BM_FadeOut(benchmark::State& state)
+{
+    Install(SoundImage(), 0);
+    for (auto _ : state) {
+        FadeOut(0.001f);
+        benchmark::ClobberMemory();
+    }
+    Bytes16(state);
+}
+
+// Routines that change the block's size: the image is restored outside the timing.
+template <typename Setup, typename Run>
+void Restoring(benchmark::State& state, const Bytes& image, WORD block, Setup setup, Run run)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Install(image, block);
+        setup();
+        state.ResumeTiming();
+        run();
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_EchoPerPass(benchmark::State& state)
+{
+    // Two passes of 250 ms at 8000 Hz; the time is reported per pass.
+    Restoring(state, SoundImage(), 0, [] { iEchoLen = 250; iNumEcho = 2; fEchoVol = 0.4f; }, [] { Echo(); });
+    state.counters["passes"] = 2;
+    Bytes16(state);
+}
+
+void BM_SilencePack(benchmark::State& state)
+{
+    static const Bytes image = ImageOf(SoundWithRests(kBlock), 0);
+    Restoring(state, image, 0, [] {}, [] { SilencePack(); });
+    Bytes16(state);
+}
+
+void BM_Pack4(benchmark::State& state)
+{
+    Restoring(state, SoundImage(), 0, [] {}, [] { Pack4(); });
+    Bytes16(state);
+}
+
+void BM_UnPack4(benchmark::State& state)
+{
+    static const Bytes packed = [] {
+        Install(SoundImage(), 0);
+        Pack4();
+        Bytes b(ImageBytes(), ImageBytes() + lFileLength);
+        return b;
+    }();
+    Restoring(state, packed, 0, [] {}, [] { UnPack4(); });
+    Bytes16(state);
+}
+
+void BM_InsertNearStart(benchmark::State& state)
+{
+    Install(LargeImage(), 0);
+    bBlockType = BLOCK_DATA;
+    for (auto _ : state) {
+        Insert();
+        state.PauseTiming();
+        SetDataPointer(0);
+        Delete();
+        state.ResumeTiming();
+    }
+}
+
+void BM_DeleteNearStart(benchmark::State& state)
+{
+    Install(LargeImage(), 0);
+    bBlockType = BLOCK_DATA;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SetDataPointer(0);
+        Insert();
+        SetDataPointer(0);
+        state.ResumeTiming();
+        Delete();
+    }
+}
+
+void BM_EchoNearStart(benchmark::State& state)
+{
+    // One pass of 10 ms on the small first block: the tail move dominates.
+    Restoring(state, LargeImage(), 0, [] { iEchoLen = 10; iNumEcho = 1; fEchoVol = 0.4f; }, [] { Echo(); });
+}
+
+// Collects the times of the runs and prints the ratios after the console report.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        struct Goal { const char* name; const char* base; double divisor; double goal; };
+        const Goal goals[] = {
+            {"BM_Effect<Invert>", "BM_Memcpy16", 1, 2},    {"BM_Effect<Amplify>", "BM_Memcpy16", 1, 2},
+            {"BM_Effect<Filter>", "BM_Memcpy16", 1, 2},    {"BM_FadeIn", "BM_Memcpy16", 1, 2},
+            {"BM_FadeOut", "BM_Memcpy16", 1, 2},           {"BM_EchoPerPass", "BM_Memcpy16", 2, 2},
+            {"BM_SilencePack", "BM_Memcpy16", 1, 2},       {"BM_Pack4", "BM_Memcpy16", 1, 8},
+            {"BM_UnPack4", "BM_Memcpy16", 1, 8},           {"BM_InsertNearStart", "BM_MemmoveTail64", 1, 1.5},
+            {"BM_DeleteNearStart", "BM_MemmoveTail64", 1, 1.5}, {"BM_EchoNearStart", "BM_MemmoveTail64", 1, 1.5},
+        };
+        std::printf("\n%-24s %-18s %8s %6s\n", "routine", "baseline", "ratio", "goal");
+        for (const auto& g : goals) {
+            auto a = times_.find(g.name), b = times_.find(g.base);
+            if (a == times_.end() || b == times_.end())
+                continue;
+            double ratio = a->second / g.divisor / b->second;
+            std::printf("%-24s %-18s %8.2f %6.1f %s\n", g.name, g.base, ratio, g.goal, ratio <= g.goal ? "met" : "MISSED");
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+}  // namespace
+
+BENCHMARK(BM_Memcpy16)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_MemmoveTail64)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_Effect<Invert>)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_Effect<Amplify>)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_Effect<Filter>)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_FadeIn)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_FadeOut)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_EchoPerPass)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_SilencePack)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_Pack4)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_UnPack4)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_InsertNearStart)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_DeleteNearStart)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_EchoNearStart)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    hMemoryData = GlobalFree(hMemoryData);
+    return 0;
+}
