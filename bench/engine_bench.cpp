@@ -20,7 +20,7 @@
 namespace {
 using Bytes = std::vector<BYTE>;
 
-constexpr DWORD kBlock = MAX_BLOCK_LENGTH - 2;  // the largest sound block: 16 MiB less 3 bytes
+constexpr DWORD kBlock = (16u << 20) - (64u << 10);  // the sound block: 16 MiB less room for the echoes
 constexpr int kLargeBlocks = 4;                 // the large image: 4 such blocks, 64 MiB
 constexpr DWORD kFirst = 1000;       // samples of the small block at its start
 
@@ -141,17 +141,25 @@ void BM_MemmoveTail64(benchmark::State& state)
     }
 }
 
-// In-place effects over the whole 16 MiB block; the samples stay sound-like between runs.
+// Routines are timed on a fresh copy of their image; the copy is made outside the timing.
+template <typename Setup, typename Run>
+void Restoring(benchmark::State& state, const Bytes& image, WORD block, Setup setup, Run run)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Install(image, block);
+        setup();
+        state.ResumeTiming();
+        run();
+        benchmark::ClobberMemory();
+    }
+}
+
+// In-place effects over the whole 16 MiB block.
 template <int (*Effect)()>
 void BM_Effect(benchmark::State& state)
 {
-    Install(SoundImage(), 0);
-    fVolume = 1.0f;  // keeps the block from saturating over the runs
-    iLevel = 8;
-    for (auto _ : state) {
-        Effect();
-        benchmark::ClobberMemory();
-    }
+    Restoring(state, SoundImage(), 0, [] { fVolume = 1.25f; iLevel = 8; }, [] { Effect(); });
     Bytes16(state);
 }
 
@@ -173,20 +181,6 @@ void BM_FadeOut(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     Bytes16(state);
-}
-
-// Routines that change the block's size: the image is restored outside the timing.
-template <typename Setup, typename Run>
-void Restoring(benchmark::State& state, const Bytes& image, WORD block, Setup setup, Run run)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        Install(image, block);
-        setup();
-        state.ResumeTiming();
-        run();
-        benchmark::ClobberMemory();
-    }
 }
 
 void BM_EchoPerPass(benchmark::State& state)

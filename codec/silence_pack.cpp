@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 constexpr DWORD RUN_CUT = 65535;      // a longer stretch of one value continues as a new run
 constexpr DWORD SILENCE_RUN = 33;     // shortest run that becomes silence
@@ -21,26 +25,58 @@ inline std::uint64_t Load8(const BYTE* p)
     return v;
 }
 
+// True when the `width` + 1 samples from s[q] on are all equal.
+#if defined(__SSE2__)
+constexpr DWORD WINDOW = 16;
+inline bool WindowEqual(const BYTE* s, DWORD q)
+{
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + q));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + q + 1));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF;
+}
+// The end of the stretch of value v that goes on at s[e].
+inline DWORD StretchEnd(const BYTE* s, DWORD e, DWORD end, BYTE v)
+{
+    const __m128i value = _mm_set1_epi8(static_cast<char>(v));
+    while (e + 16 <= end) {
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + e)), value)));
+        if (mask != 0xFFFF)
+            return e + static_cast<DWORD>(__builtin_ctz(~mask));
+        e += 16;
+    }
+    while (e < end && s[e] == v)
+        ++e;
+    return e;
+}
+#else
+constexpr DWORD WINDOW = 8;
+inline bool WindowEqual(const BYTE* s, DWORD q) { return Load8(s + q) == Load8(s + q + 1); }
+inline DWORD StretchEnd(const BYTE* s, DWORD e, DWORD end, BYTE v)
+{
+    while (e < end && s[e] == v)
+        ++e;
+    return e;
+}
+#endif
+
 // The first position at or after `from` where a stretch of at least SILENCE_RUN equal samples
 // begins, with its length in *length; `end` when there is none. `from` must start a stretch.
-// Any such stretch holds a whole 8-byte window of the grid from `from`, so the scan tests windows.
+// Such a stretch holds a whole window of WINDOW + 1 samples starting on the grid of WINDOW steps
+// from `from` (33 >= 2 * WINDOW + 1), so the scan tests those windows only.
 DWORD FindLongStretch(const BYTE* s, DWORD from, DWORD end, DWORD* length)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
     DWORD q = from;
-    while (q + 8 <= end) {
-        std::uint64_t w = Load8(s + q);
-        if (w != (w & 0xFF) * ones) {
-            q += 8;
+    while (q + WINDOW + 1 <= end) {
+        if (!WindowEqual(s, q)) {
+            q += WINDOW;
             continue;
         }
         BYTE v = s[q];
         DWORD p = q;
         while (p > from && s[p - 1] == v)
             --p;
-        DWORD e = q + 8;
-        while (e < end && s[e] == v)
-            ++e;
+        DWORD e = StretchEnd(s, q + WINDOW + 1, end, v);
         if (e - p >= SILENCE_RUN) {
             *length = e - p;
             return p;

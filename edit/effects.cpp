@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 short iEchoLen = 250;
@@ -42,6 +43,79 @@ inline int LimitedTrunc(double v)
 }
 
 BYTE* Samples() { return ImageBytes() + bpDataBytes; }
+
+// The sample loops are built twice, for AVX2 and for any x86-64, and picked at start-up.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SAMPLE_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define SAMPLE_LOOP
+#endif
+
+// A factor v as an integer scale and shift with floor(x * v) = (x * scale) >> shift for every
+// sample offset x (-128..127). Only offered when v is 0 or 2^-20 <= |v| < 2^24: then the double
+// sum x * v + y for an integer y below 512 is exact, so truncating that sum and limiting it to
+// 0..255 gives the same as y + floor(x * v) limited.
+struct FixedFactor {
+    std::int32_t scale = 0;
+    int shift = 0;
+};
+
+bool ToFixed(float v, FixedFactor* fixed)
+{
+    if (v == 0.0f) {
+        *fixed = {};
+        return true;
+    }
+    double a = std::fabs(static_cast<double>(v));
+    if (!(a >= 1.0 / (1 << 20) && a < 16777216.0))
+        return false;
+    int exponent = 0;
+    double mantissa = std::frexp(static_cast<double>(v), &exponent);  // v = mantissa * 2^exponent
+    fixed->scale = static_cast<std::int32_t>(std::ldexp(mantissa, 24));  // exact: 24 bits
+    // |x * scale| < 2^31, so a shift of 31 already gives floor's 0 or -1 for any longer shift.
+    fixed->shift = std::min(24 - exponent, 31);
+    return true;
+}
+
+inline BYTE Limited(std::int32_t v) { return static_cast<BYTE>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+SAMPLE_LOOP void ScaleSamples(BYTE* s, DWORD n, std::int32_t scale, int shift)
+{
+    for (DWORD i = 0; i < n; ++i)
+        s[i] = Limited(128 + (((static_cast<std::int32_t>(s[i]) - 128) * scale) >> shift));
+}
+
+// dst[q] += floor((src[q] - 128) * v), limited, for q from count - 1 down to 0, where src may
+// lie below dst within the same block: each chunk's sources are read before the chunk is written.
+SAMPLE_LOOP void EchoPass(BYTE* dst, const BYTE* src, long long count, std::int32_t scale, int shift)
+{
+    constexpr long long chunk = 256;
+    BYTE from[chunk];
+    long long top = count;
+    while (top > 0) {
+        long long base = top > chunk ? top - chunk : 0;
+        long long len = top - base;
+        std::memcpy(from, src + base, static_cast<std::size_t>(len));
+        BYTE* d = dst + base;
+        for (long long j = 0; j < len; ++j)
+            d[j] = Limited(d[j] + (((static_cast<std::int32_t>(from[j]) - 128) * scale) >> shift));
+        top = base;
+    }
+}
+
+// s[j] = trunc((s[j] - 128) * g * (weight0 + step * (j - from)) + 128) for j in [from, to),
+// in double precision, one operation per statement so that nothing is fused.
+SAMPLE_LOOP void FadeSamples(BYTE* s, LONG from, LONG to, float g, LONG weight0, LONG step)
+{
+    const double gd = g;
+    for (LONG j = from; j < to; ++j) {
+        double offset = static_cast<double>(static_cast<std::int32_t>(s[j]) - 128);
+        double scaled = offset * gd;
+        double weighted = scaled * static_cast<double>(weight0 + step * (j - from));
+        double sum = weighted + 128.0;
+        s[j] = static_cast<BYTE>(static_cast<std::int32_t>(sum));
+    }
+}
 
 int RunCommand(int (*effect)())
 {
@@ -96,9 +170,21 @@ float EchoFactor(short percent) { return static_cast<float>(percent / 100.0); }
 int Invert()
 {
     DWORD n = SampleCount();
-    BYTE* s = Samples();
-    if (n > 1)
-        std::reverse(s, s + n);
+    BYTE* lo = Samples();
+    BYTE* hi = lo + n;
+    // Eight bytes from each end at a time, byte-reversed and exchanged.
+    while (hi - lo >= 16) {
+        std::uint64_t a, b;
+        std::memcpy(&a, lo, 8);
+        std::memcpy(&b, hi - 8, 8);
+        a = __builtin_bswap64(a);
+        b = __builtin_bswap64(b);
+        std::memcpy(lo, &b, 8);
+        std::memcpy(hi - 8, &a, 8);
+        lo += 8;
+        hi -= 8;
+    }
+    std::reverse(lo, hi);
     return 1;
 }
 
@@ -106,38 +192,48 @@ int Amplify()
 {
     DWORD n = SampleCount();
     Progress(EffectText::Calculating, 0, false);
-    // The result depends on the sample value alone: one table lookup per sample.
-    BYTE table[256];
-    for (int v = 0; v < 256; ++v)
-        table[v] = static_cast<BYTE>(LimitedTrunc((v - 128) * static_cast<double>(fVolume) + 128));
     BYTE* s = Samples();
-    for (DWORD l = 0; l < n; ++l)
-        s[l] = table[s[l]];
+    FixedFactor fixed;
+    if (ToFixed(fVolume, &fixed)) {
+        ScaleSamples(s, n, fixed.scale, fixed.shift);
+    } else {
+        // The result depends on the sample value alone: a table of the double results.
+        BYTE table[256];
+        for (int v = 0; v < 256; ++v)
+            table[v] = static_cast<BYTE>(LimitedTrunc((v - 128) * static_cast<double>(fVolume) + 128));
+        for (DWORD l = 0; l < n; ++l)
+            s[l] = table[s[l]];
+    }
     Progress(EffectText::Calculating, 0, true);
     return 1;
 }
 
 int Filter()
 {
-    const LONG n = static_cast<LONG>(SampleCount());
+    const DWORD n = SampleCount();
     Progress(EffectText::Filtering, 0, false);
     BYTE* s = Samples();
-    auto offset = [s](LONG l) { return s[l] >= 128 ? s[l] - 128 : 128 - s[l]; };
-    LONG l = 0;
+    // A stretch runs from a sample that is not a centre sample up to and including the next
+    // centre sample (or the block end); the sample after its centre sample is stepped over, and
+    // so is a centre sample where a stretch would start.
+    DWORD l = 0;
     while (l < n) {
-        int b = offset(l);
-        LONG start = l;
-        int peak = b;
-        while (b != 0 && l < n) {
-            b = offset(l);
-            if (b > peak)
-                peak = b;
+        if (s[l] == SILENCE_LEVEL) {
             ++l;
+            continue;
         }
-        if (peak < iLevel && l > start)
-            std::memset(s + start, SILENCE_LEVEL, static_cast<std::size_t>(l - start));
-        if (b == 0)
-            ++l;
+        const DWORD start = l;
+        const void* centre = std::memchr(s + start, SILENCE_LEVEL, n - start);
+        const DWORD c = centre ? static_cast<DWORD>(static_cast<const BYTE*>(centre) - s) : n;
+        BYTE peak = 0;  // the largest offset from the centre, in the byte domain so that it vectorises
+        for (DWORD i = start; i < c; ++i) {
+            BYTE v = s[i];
+            BYTE b = static_cast<BYTE>(v > SILENCE_LEVEL ? v - SILENCE_LEVEL : SILENCE_LEVEL - v);
+            peak = b > peak ? b : peak;
+        }
+        if (peak < iLevel)
+            std::memset(s + start, SILENCE_LEVEL, c - start);
+        l = c < n ? c + 2 : n;
     }
     Progress(EffectText::Filtering, 0, true);
     return 1;
@@ -149,9 +245,7 @@ int FadeIn(float start)
     LONG i = std::clamp<LONG>(SampleIndex(static_cast<DWORD>(n), start), 0, n);
     Progress(EffectText::FadingIn, 0, false);
     float g = 1.0f / static_cast<float>(i);
-    BYTE* s = Samples();
-    for (LONG l = 0; l < i; ++l)
-        s[l] = static_cast<BYTE>(Trunc((s[l] - 128) * static_cast<double>(g) * l + 128));
+    FadeSamples(Samples(), 0, i, g, 0, 1);  // sample l gets weight l
     Progress(EffectText::FadingIn, 0, true);
     return 1;
 }
@@ -164,9 +258,7 @@ int FadeOut(float start)
         return 0;
     Progress(EffectText::FadingOut, 0, false);
     float g = 1.0f / static_cast<float>(n - i);
-    BYTE* s = Samples();
-    for (LONG l = 1; l < n - i; ++l)
-        s[n - l] = static_cast<BYTE>(Trunc((s[n - l] - 128) * static_cast<double>(g) * l + 128));
+    FadeSamples(Samples(), i + 1, n, g, n - i - 1, -1);  // sample n - l gets weight l
     Progress(EffectText::FadingOut, 0, true);
     return 1;
 }
@@ -197,19 +289,13 @@ int Echo()
     std::memset(image + blockEnd, SILENCE_LEVEL, static_cast<std::size_t>(G));
     BYTE* s = image + bpDataBytes;
     const double v = fEchoVol;
-    // The echoed sample's share depends on its value alone. With v zero or not tiny, the sum
-    // (x - 128) * v + (y - 128) + 128 is exact in double, and its truncation, once limited to
-    // 0..255, equals floor((x - 128) * v) + y limited: one table lookup per sample.
-    const bool exactSum = v == 0.0 || std::fabs(v) >= 1.0 / (1 << 20);
-    int share[256];
-    for (int x = 0; x < 256; ++x)
-        share[x] = static_cast<int>(std::clamp(std::floor((x - 128) * v), -512.0, 512.0));
+    FixedFactor fixed;
+    const bool exact = ToFixed(fEchoVol, &fixed);
     for (long long c = 1; c <= passes; ++c) {
         Progress(EffectText::Echo, static_cast<int>(c), false);
         const long long first = c * e;
-        if (exactSum) {
-            for (long long p = L + first - 1; p >= first; --p)
-                s[p] = static_cast<BYTE>(Limit(share[s[p - e]] + s[p]));
+        if (exact) {
+            EchoPass(s + first, s + first - e, L, fixed.scale, fixed.shift);
         } else {
             for (long long p = L + first - 1; p >= first; --p)
                 s[p] = static_cast<BYTE>(LimitedTrunc((s[p - e] - 128) * v + (s[p] - 128) + 128));

@@ -308,3 +308,67 @@ TEST_F(EffectsTest, EffectsIgnoreBlocksWithoutSamples)
         EXPECT_EQ(command(), 0);
     EXPECT_TRUE(MessageBoxLog().empty());
 }
+
+// The effects compute in integers where that is exact; every result must equal the double
+// arithmetic (truncated toward zero, then limited) for every sample value and many factors.
+TEST_F(EffectsTest, ResultsEqualTheDoubleArithmetic)
+{
+    auto limitedTrunc = [](double v) { return v >= 255 ? 255 : (v <= 0 ? 0 : static_cast<int>(v)); };
+    std::vector<float> factors;
+    for (int p = -150; p <= 999; p += 7)
+        factors.push_back(AmplifyFactor(static_cast<short>(p), 1));
+    for (float f : {0.0f, 1e-7f, -1e-7f, 3e-6f, 0.33333334f, 0.1f, 1.1f, 2.5e7f, -0.4f})
+        factors.push_back(f);
+    Bytes all(256);
+    for (int v = 0; v < 256; ++v)
+        all[v] = static_cast<BYTE>(v);
+    Bytes shifted(all.rbegin(), all.rend());
+    for (float f : factors) {
+        SCOPED_TRACE(f);
+        InstallSamples(all);
+        fVolume = f;
+        Amplify();
+        Bytes s = SamplesOf(0);
+        for (int v = 0; v < 256; ++v)
+            ASSERT_EQ(s[v], limitedTrunc((v - 128) * static_cast<double>(f) + 128)) << v;
+
+        // One echo pass with a delay of 256 samples: sample 256 + k mixes sample k into 255 - k.
+        Bytes in = all;
+        in.insert(in.end(), shifted.begin(), shifted.end());
+        InstallSamples(in);
+        lSamplingRate = 1000;
+        iEchoLen = 256;
+        iNumEcho = 1;
+        fEchoVol = f;
+        ASSERT_EQ(Echo(), 1);
+        s = SamplesOf(0);
+        for (int k = 0; k < 256; ++k) {
+            double expected = (k - 128) * static_cast<double>(f) + (255 - k - 128) + 128;
+            ASSERT_EQ(s[256 + k], limitedTrunc(expected)) << k;
+        }
+    }
+    // The fades over a long block, against the formula.
+    Bytes in(50000);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<BYTE>((i * 2654435761u) >> 24);
+    for (float at : {0.3f, 0.77f, 0.0001f, 0.99999f}) {
+        SCOPED_TRACE(at);
+        const LONG n = static_cast<LONG>(in.size());
+        const LONG i = static_cast<LONG>(n * static_cast<double>(at));
+        InstallSamples(in);
+        FadeIn(at);
+        Bytes s = SamplesOf(0);
+        const float g = 1.0f / static_cast<float>(i);
+        for (LONG l = 0; l < n; ++l)
+            ASSERT_EQ(s[l], l < i ? static_cast<int>((in[l] - 128) * static_cast<double>(g) * l + 128) : in[l]) << l;
+        InstallSamples(in);
+        FadeOut(at);
+        s = SamplesOf(0);
+        const float h = 1.0f / static_cast<float>(n - i);
+        for (LONG j = 0; j < n; ++j) {
+            LONG l = n - j;
+            int expected = j > i ? static_cast<int>((in[j] - 128) * static_cast<double>(h) * l + 128) : in[j];
+            ASSERT_EQ(s[j], expected) << j;
+        }
+    }
+}
