@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 short iEchoLen = 250;
 short iNumEcho = 2;
 float fEchoVol = 0.4f;
@@ -77,6 +81,35 @@ bool ToFixed(float v, FixedFactor* fixed)
     return true;
 }
 
+// The same floor(x * v) as ((x * 256) * a >> 16) >> c with a 16-bit a, where such an a
+// reproduces it for all 256 offsets: sixteen samples per SSE2 instruction.
+struct NarrowFactor {
+    std::int16_t a = 0;
+    int c = 0;
+};
+
+bool ToNarrow(const FixedFactor& fixed, NarrowFactor* narrow)
+{
+    auto exact = [&](int x) { return (x * fixed.scale) >> fixed.shift; };
+    const double v = std::ldexp(static_cast<double>(fixed.scale), -fixed.shift);
+    for (int c = 7; c >= 0; --c) {
+        const double target = v * std::ldexp(1.0, 8 + c);
+        if (!(std::fabs(target) < 32766.0))
+            continue;
+        const int base = static_cast<int>(std::floor(target));
+        for (int a : {base, base + 1, base - 1}) {
+            bool all = true;
+            for (int x = -128; x < 128 && all; ++x)
+                all = ((((x * 256) * a) >> 16) >> c) == exact(x);
+            if (all) {
+                *narrow = {static_cast<std::int16_t>(a), c};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 inline BYTE Limited(std::int32_t v) { return static_cast<BYTE>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 SAMPLE_LOOP void ScaleSamples(BYTE* s, DWORD n, std::int32_t scale, int shift)
@@ -99,6 +132,68 @@ SAMPLE_LOOP void EchoPass(BYTE* dst, const BYTE* src, long long count, std::int3
         BYTE* d = dst + base;
         for (long long j = 0; j < len; ++j)
             d[j] = Limited(d[j] + (((static_cast<std::int32_t>(from[j]) - 128) * scale) >> shift));
+        top = base;
+    }
+}
+
+#if defined(__SSE2__)
+// Sixteen offsets (s - 128) * 256 as 16-bit lanes, low and high half.
+inline void Offsets16(__m128i bytes, __m128i* lo, __m128i* hi)
+{
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i x = _mm_xor_si128(bytes, flip);  // s - 128 as a signed byte
+    *lo = _mm_unpacklo_epi8(_mm_setzero_si128(), x);
+    *hi = _mm_unpackhi_epi8(_mm_setzero_si128(), x);
+}
+
+inline __m128i Scaled16(__m128i offsets, __m128i a, __m128i c)
+{
+    return _mm_sra_epi16(_mm_mulhi_epi16(offsets, a), c);
+}
+#endif
+
+void ScaleSamplesNarrow(BYTE* s, DWORD n, NarrowFactor f)
+{
+    DWORD i = 0;
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi16(f.a), c = _mm_cvtsi32_si128(f.c), centre = _mm_set1_epi16(128);
+    for (; i + 16 <= n; i += 16) {
+        __m128i lo, hi;
+        Offsets16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), &lo, &hi);
+        lo = _mm_add_epi16(Scaled16(lo, a, c), centre);
+        hi = _mm_add_epi16(Scaled16(hi, a, c), centre);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i)
+        s[i] = Limited(128 + ((((static_cast<std::int32_t>(s[i]) - 128) * 256 * f.a) >> 16) >> f.c));
+}
+
+// As EchoPass, with the narrow factor.
+void EchoPassNarrow(BYTE* dst, const BYTE* src, long long count, NarrowFactor f)
+{
+    constexpr long long chunk = 256;
+    BYTE from[chunk];
+    long long top = count;
+    while (top > 0) {
+        long long base = top > chunk ? top - chunk : 0;
+        long long len = top - base;
+        std::memcpy(from, src + base, static_cast<std::size_t>(len));
+        BYTE* d = dst + base;
+        long long j = 0;
+#if defined(__SSE2__)
+        const __m128i a = _mm_set1_epi16(f.a), c = _mm_cvtsi32_si128(f.c), zero = _mm_setzero_si128();
+        for (; j + 16 <= len; j += 16) {
+            __m128i lo, hi;
+            Offsets16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + j)), &lo, &hi);
+            __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+            lo = _mm_add_epi16(Scaled16(lo, a, c), _mm_unpacklo_epi8(y, zero));
+            hi = _mm_add_epi16(Scaled16(hi, a, c), _mm_unpackhi_epi8(y, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; j < len; ++j)
+            d[j] = Limited(d[j] + ((((static_cast<std::int32_t>(from[j]) - 128) * 256 * f.a) >> 16) >> f.c));
         top = base;
     }
 }
@@ -194,7 +289,10 @@ int Amplify()
     Progress(EffectText::Calculating, 0, false);
     BYTE* s = Samples();
     FixedFactor fixed;
-    if (ToFixed(fVolume, &fixed)) {
+    NarrowFactor narrow;
+    if (ToFixed(fVolume, &fixed) && ToNarrow(fixed, &narrow)) {
+        ScaleSamplesNarrow(s, n, narrow);
+    } else if (ToFixed(fVolume, &fixed)) {
         ScaleSamples(s, n, fixed.scale, fixed.shift);
     } else {
         // The result depends on the sample value alone: a table of the double results.
@@ -206,6 +304,48 @@ int Amplify()
     }
     Progress(EffectText::Calculating, 0, true);
     return 1;
+}
+
+// The end of the stretch that starts at s[start] (not a centre sample): the position of the next
+// centre sample, or n; *peak gets the largest offset from the centre before it.
+DWORD StretchEnd(const BYTE* s, DWORD start, DWORD n, BYTE* peak)
+{
+    DWORD i = start;
+    BYTE top = 0;
+#if defined(__SSE2__)
+    const __m128i centre = _mm_set1_epi8(static_cast<char>(SILENCE_LEVEL));
+    const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m128i most = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i offset = _mm_or_si128(_mm_subs_epu8(v, centre), _mm_subs_epu8(centre, v));
+        unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, centre)));
+        if (found) {
+            int at = __builtin_ctz(found);
+            __m128i before = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(at)), lanes);
+            most = _mm_max_epu8(most, _mm_and_si128(offset, before));
+            i += static_cast<DWORD>(at);
+            break;
+        }
+        most = _mm_max_epu8(most, offset);
+    }
+    most = _mm_max_epu8(most, _mm_srli_si128(most, 8));
+    most = _mm_max_epu8(most, _mm_srli_si128(most, 4));
+    most = _mm_max_epu8(most, _mm_srli_si128(most, 2));
+    most = _mm_max_epu8(most, _mm_srli_si128(most, 1));
+    top = static_cast<BYTE>(_mm_cvtsi128_si32(most) & 0xFF);
+    if (i < n && s[i] == SILENCE_LEVEL) {
+        *peak = top;
+        return i;
+    }
+#endif
+    for (; i < n && s[i] != SILENCE_LEVEL; ++i) {
+        BYTE v = s[i];
+        BYTE b = static_cast<BYTE>(v > SILENCE_LEVEL ? v - SILENCE_LEVEL : SILENCE_LEVEL - v);
+        top = b > top ? b : top;
+    }
+    *peak = top;
+    return i;
 }
 
 int Filter()
@@ -222,17 +362,10 @@ int Filter()
             ++l;
             continue;
         }
-        const DWORD start = l;
-        const void* centre = std::memchr(s + start, SILENCE_LEVEL, n - start);
-        const DWORD c = centre ? static_cast<DWORD>(static_cast<const BYTE*>(centre) - s) : n;
-        BYTE peak = 0;  // the largest offset from the centre, in the byte domain so that it vectorises
-        for (DWORD i = start; i < c; ++i) {
-            BYTE v = s[i];
-            BYTE b = static_cast<BYTE>(v > SILENCE_LEVEL ? v - SILENCE_LEVEL : SILENCE_LEVEL - v);
-            peak = b > peak ? b : peak;
-        }
+        BYTE peak = 0;
+        const DWORD c = StretchEnd(s, l, n, &peak);
         if (peak < iLevel)
-            std::memset(s + start, SILENCE_LEVEL, c - start);
+            std::memset(s + l, SILENCE_LEVEL, c - l);
         l = c < n ? c + 2 : n;
     }
     Progress(EffectText::Filtering, 0, true);
@@ -291,10 +424,14 @@ int Echo()
     const double v = fEchoVol;
     FixedFactor fixed;
     const bool exact = ToFixed(fEchoVol, &fixed);
+    NarrowFactor narrow;
+    const bool narrowed = exact && ToNarrow(fixed, &narrow);
     for (long long c = 1; c <= passes; ++c) {
         Progress(EffectText::Echo, static_cast<int>(c), false);
         const long long first = c * e;
-        if (exact) {
+        if (exact && narrowed) {
+            EchoPassNarrow(s + first, s + first - e, L, narrow);
+        } else if (exact) {
             EchoPass(s + first, s + first - e, L, fixed.scale, fixed.shift);
         } else {
             for (long long p = L + first - 1; p >= first; --p)

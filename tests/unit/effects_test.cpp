@@ -372,3 +372,43 @@ TEST_F(EffectsTest, ResultsEqualTheDoubleArithmetic)
         }
     }
 }
+
+// The gate against its step-by-step description, on random blocks with many centre samples.
+TEST_F(EffectsTest, FilterFollowsTheStretchRule)
+{
+    auto reference = [](Bytes s, int level) {
+        const long n = static_cast<long>(s.size());
+        auto offset = [&](long l) { return std::abs(s[l] - 128); };
+        long l = 0;
+        while (l < n) {
+            int b = offset(l), peak = b;
+            long start = l;
+            while (b != 0 && l < n) {
+                b = offset(l);
+                peak = std::max(peak, b);
+                ++l;
+            }
+            if (peak < level)
+                for (long k = start; k < l; ++k)
+                    s[k] = 128;
+            if (b == 0)
+                ++l;
+        }
+        return s;
+    };
+    unsigned seed = 12345;
+    for (int round = 0; round < 60; ++round) {
+        Bytes in(1 + round * 37);
+        for (auto& b : in) {
+            seed = seed * 1103515245u + 12345u;
+            unsigned r = (seed >> 16) % 100;
+            b = static_cast<BYTE>(r < 15 ? 128 : 128 + static_cast<int>((seed >> 8) % 41) - 20);
+        }
+        for (short level : {1, 8, 15, 21}) {
+            InstallSamples(in);
+            iLevel = level;
+            Filter();
+            ASSERT_EQ(SamplesOf(0), reference(in, level)) << round << " " << level;
+        }
+    }
+}
