@@ -58,7 +58,8 @@ void CheckImage()
 {
     const BYTE* image = ImageBytes();
     DWORD size = ImageBufferSize();
-    Check(image != nullptr && lFileLength >= 27 && static_cast<DWORD>(lFileLength) <= size);
+    // A .VOC file without a terminator keeps its length: the zero byte after it ends the walk.
+    Check(image != nullptr && lFileLength >= 26 && static_cast<DWORD>(lFileLength) <= size);
     Check(wBlockCount >= 1);
     for (DWORD i = 0; i < wBlockCount; ++i) {
         SetDataPointer(static_cast<WORD>(i));
@@ -79,14 +80,20 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // Each refused input shows its message on standard error; keep libFuzzer's and the
     // sanitizers' output (they move to a copy of stderr) and drop the routines' messages.
+    // The size limit below must fail writes, not stop the fuzzer: libFuzzer leaves SIGXFSZ alone.
     arguments.assign(*argv, *argv + *argc);
-    bool closing = false;
-    for (char* a : arguments)
-        closing = closing || std::strncmp(a, "-close_fd_mask=", 15) == 0;
-    if (!closing && !std::getenv("TAVRO_FUZZ_MESSAGES")) {
-        static char flag[] = "-close_fd_mask=2";
-        arguments.insert(arguments.begin() + 1, flag);
-    }
+    auto given = [](const char* prefix) {
+        for (char* a : arguments)
+            if (a && std::strncmp(a, prefix, std::strlen(prefix)) == 0)
+                return true;
+        return false;
+    };
+    static char closeStderr[] = "-close_fd_mask=2";
+    static char keepXfsz[] = "-handle_xfsz=0";
+    if (!given("-close_fd_mask=") && !std::getenv("TAVRO_FUZZ_MESSAGES"))
+        arguments.insert(arguments.begin() + 1, closeStderr);
+    if (!given("-handle_xfsz="))
+        arguments.insert(arguments.begin() + 1, keepXfsz);
     arguments.push_back(nullptr);
     *argc = static_cast<int>(arguments.size() - 1);
     *argv = arguments.data();

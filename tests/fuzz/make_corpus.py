@@ -38,6 +38,8 @@ VOC = {
     block(6, struct.pack('<H', 1)) + block(2, RAMP[:5]) + block(7, b'') + block(7, b'') + block(7, b'') + b'\0',
     'empty_data.voc': voc_header() + block(1, bytes([131, 0])) + b'\0',
     'bad_type.voc': voc_header() + block(4, b'\0\0') + block(9, b'\0' * 12) + b'\0',
+    'header_only.voc': voc_header(),
+    'expands_past_limit.voc': voc_header() + block(6, b'\xff\xff') + block(3, b'\xff\xff\x00') + block(7, b'') + b'\0',
     'long_block.voc': voc_header() + b'\x01\xff\xff\xff\x83\x00' + RAMP,
 }
 
