@@ -23,7 +23,7 @@ open('in.wav', 'wb').write(b'RIFF' + struct.pack('<I', 36 + n) + b'WAVEfmt ' +
     struct.pack('<IHHIIHH', 16, 1, 1, 11025, 11025, 1, 8) + b'data' + struct.pack('<I', n) + samples)
 EOF
 SIZE=$(stat -c %s in.wav)
-echo "input: in.wav, $SIZE bytes, 8-bit mono 11025 Hz; $RUNS runs each"
+echo "input: in.wav, $SIZE bytes, 8-bit mono 11025 Hz; $RUNS runs each; in $WORK ($(stat -f -c %T .))"
 
 # The commands, in the order they are timed (each one's input exists before timing starts).
 "$CLI" convert in.wav out.voc

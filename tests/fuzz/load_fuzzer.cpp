@@ -98,8 +98,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     *argc = static_cast<int>(arguments.size() - 1);
     *argv = arguments.data();
 
+    // Every run writes four small files: keep them in memory when /dev/shm is there.
     const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tavro-fuzz-XXXXXX";
+    std::string base = tmp && *tmp ? tmp : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string tmpl = base + "/tavro-fuzz-XXXXXX";
     Check(::mkdtemp(tmpl.data()) != nullptr);
     directory = tmpl + "/";
     std::atexit([] {
