@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 enum class Kind { Voc, Wav, Snd };
@@ -245,4 +246,16 @@ TEST_F(SaveTest, FileSizeLimitIsAFailedWrite)
     ExpectOneMessage("Error saving file!", "Tavro Error", MB_ICONHAND);
     EXPECT_EQ(ReadFileBytes(PathOf("limit.voc")), (Bytes{5, 6}));
     EXPECT_TRUE(NoTemporaryFiles());
+}
+
+TEST_F(SaveTest, SavingThroughALinkReplacesItsTarget)
+{
+    WriteFileBytes(PathOf("real.snd"), {1});
+    ASSERT_EQ(::symlink("real.snd", PathOf("link.snd").c_str()), 0);
+    InstallImage(ImageBuilder().Data(131, 0, {7, 8}).End().Build());
+    ASSERT_EQ(Save(Kind::Snd, "link.snd"), 1);
+    struct stat st {};
+    ASSERT_EQ(::lstat(PathOf("link.snd").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFileBytes(PathOf("real.snd")), (Bytes{7, 8}));
 }
