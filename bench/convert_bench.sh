@@ -28,9 +28,12 @@ echo "input: in.wav, $SIZE bytes, 8-bit mono 11025 Hz; $RUNS runs each; in $WORK
 # The commands, in the order they are timed (each one's input exists before timing starts).
 "$CLI" convert in.wav out.voc
 sox in.wav sox.voc
-NAMES=(cp "tavro wav->voc" "tavro voc->wav" "sox wav->voc" "sox voc->wav")
+# cp copies inside the kernel (copy_file_range); dd with 32 KiB pieces is the same copy through a
+# user buffer, the floor for any program that reads the file into memory and writes it out.
+NAMES=(cp "dd bs=32k" "tavro wav->voc" "tavro voc->wav" "sox wav->voc" "sox voc->wav")
 COMMANDS=(
     "cp in.wav copy.wav"
+    "dd if=in.wav of=dd.wav bs=32k status=none"
     "$CLI convert in.wav out.voc"
     "$CLI convert out.voc back.wav"
     "sox in.wav sox.voc"
@@ -81,13 +84,13 @@ LIMIT=$(((SIZE + (8 << 20)) / 1024))
 
 printf '\n%-16s %10s\n' command "median ms"
 for name in "${NAMES[@]}"; do printf '%-16s %10s\n' "$name" "${MEDIAN[$name]}"; done
-python3 - "${MEDIAN[cp]}" "${MEDIAN[tavro wav->voc]}" "${MEDIAN[tavro voc->wav]}" \
+python3 - "${MEDIAN[cp]}" "${MEDIAN[dd bs=32k]}" "${MEDIAN[tavro wav->voc]}" "${MEDIAN[tavro voc->wav]}" \
     "${MEDIAN[sox wav->voc]}" "${MEDIAN[sox voc->wav]}" <<'EOF'
 import sys
-cp, to_voc, to_wav, sox_voc, sox_wav = map(float, sys.argv[1:])
+cp, dd, to_voc, to_wav, sox_voc, sox_wav = map(float, sys.argv[1:])
 print()
 for name, ours, sox in (("wav->voc", to_voc, sox_voc), ("voc->wav", to_wav, sox_wav)):
-    print(f"{name}: {ours / cp:.2f}x cp (goal <= 1.5)   sox is {sox / ours:.1f}x slower (goal >= 10)")
+    print(f"{name}: {ours / cp:.2f}x cp (goal <= 1.5), {ours / dd:.2f}x dd   sox is {sox / ours:.1f}x slower (goal >= 10)")
 EOF
 echo
 echo "peak memory: wav->voc $PEAK_TO KiB, voc->wav $PEAK_BACK KiB; file size + 8 MiB = $LIMIT KiB"
