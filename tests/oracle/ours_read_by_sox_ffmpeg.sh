@@ -25,15 +25,15 @@ open('in11025.wav', 'wb').write(b'RIFF' + struct.pack('<I', 36 + len(samples)) +
     struct.pack('<IHHIIHH', 16, 1, 1, 11025, 11025, 1, 8) + b'data' + struct.pack('<I', len(samples)) + samples)
 EOF
 
-# check FILE RATE: sox and ffmpeg decode FILE to samples.raw and report RATE.
+# check FILE RATE [SAMPLES]: sox and ffmpeg decode FILE to SAMPLES (samples.raw) and report RATE.
 check() {
-    local file=$1 rate=$2 got
+    local file=$1 rate=$2 want=${3:-samples.raw} got
     sox -V1 "$file" -t raw -e unsigned -b 8 -c 1 sox.raw 2>sox.err || fail "sox cannot read $file: $(cat sox.err)"
-    cmp -s sox.raw samples.raw || fail "sox decodes $file to other samples ($(stat -c %s sox.raw) bytes)"
+    cmp -s sox.raw "$want" || fail "sox decodes $file to other samples ($(stat -c %s sox.raw) bytes)"
     got=$(sox --i -r "$file" 2>/dev/null)
     [ "${got%.*}" = "$rate" ] || fail "sox reports $file at '$got' Hz, expected $rate"
     ffmpeg -nostdin -v error -y -i "$file" -f u8 -acodec pcm_u8 ffmpeg.raw 2>ffmpeg.err || fail "ffmpeg cannot read $file: $(cat ffmpeg.err)"
-    cmp -s ffmpeg.raw samples.raw || fail "ffmpeg decodes $file to other samples ($(stat -c %s ffmpeg.raw) bytes)"
+    cmp -s ffmpeg.raw "$want" || fail "ffmpeg decodes $file to other samples ($(stat -c %s ffmpeg.raw) bytes)"
     got=$(ffprobe -v error -show_entries stream=sample_rate,channels -of csv=p=0 "$file")
     [ "$got" = "$rate,1" ] || fail "ffprobe reports $file as '$got', expected $rate,1"
 }
@@ -59,6 +59,14 @@ open('blocks.voc', 'wb').write(head + block(1, bytes([131, 0]) + s[:40000]) + bl
 EOF
 "$CLI" convert blocks.voc blocks.wav || fail "convert blocks.voc blocks.wav"
 check blocks.wav 8000
+
+# More samples than one block's 24-bit length holds: the loader splits them into a data block
+# and a continuation block, which both tools read on.
+python3 -c 'import random, sys; random.seed(3); sys.stdout.buffer.write(random.randbytes((16 << 20) + 100))' >big.snd
+"$CLI" convert big.snd big.voc || fail "convert big.snd big.voc"
+blocks=$("$CLI" list --json big.voc | python3 -c 'import json, sys; print([b["type"] for b in json.load(sys.stdin)["blocks"]])')
+[ "$blocks" = "[1, 2, 0]" ] || fail "big.voc has blocks $blocks, expected a data block, a continuation and the end"
+check big.voc 8000 big.snd
 
 if [ "$FAILURES" -ne 0 ]; then
     echo "$FAILURES failure(s)"
