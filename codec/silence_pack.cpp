@@ -18,13 +18,6 @@ constexpr DWORD SILENCE_RUN = 33;     // shortest run that becomes silence
 constexpr DWORD SPLIT_BYTES = 13;     // silence block (7) and the head of the next data block (6)
 constexpr DWORD MAX_BLOCKS = 0xFFFF;  // block indices are 16 bits
 
-inline std::uint64_t Load8(const BYTE* p)
-{
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
 // True when the `width` + 1 samples from s[q] on are all equal.
 #if defined(__SSE2__)
 constexpr DWORD WINDOW = 16;
@@ -50,6 +43,12 @@ inline DWORD StretchEnd(const BYTE* s, DWORD e, DWORD end, BYTE v)
     return e;
 }
 #else
+inline std::uint64_t Load8(const BYTE* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
 constexpr DWORD WINDOW = 8;
 inline bool WindowEqual(const BYTE* s, DWORD q) { return Load8(s + q) == Load8(s + q + 1); }
 inline DWORD StretchEnd(const BYTE* s, DWORD e, DWORD end, BYTE v)

@@ -32,8 +32,6 @@ void Progress(EffectText text, int pass, bool blank)
         progressHook(text, pass, blank);
 }
 
-inline int Limit(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-
 // Truncation toward zero of a double already known to lie within +-2^30.
 inline int Trunc(double v) { return static_cast<int>(v); }
 
