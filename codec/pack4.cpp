@@ -6,52 +6,98 @@
 #include "platform/msgbox.h"
 #include "voice/image.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 const char* const ERROR_CAPTION = "Tavro Error";
 
-// One code of the packer: moves the predictor `a` and the step index `k`.
-inline BYTE PackCode(int s, int& a, int& k)
+int NextStep(int k, int m);
+
+// What the packer does with a difference d (-255..255) at step index k: the code, the signed
+// change of the predictor and the row of the next step index, one table entry per case.
+struct PackStep {
+    std::int8_t delta;
+    std::uint8_t code;
+    std::uint16_t next;  // the next step index times 511
+};
+
+const PackStep* PackSteps()
 {
-    int d = s - a;
-    int magnitude = d < 0 ? -d : d;
-    int m = magnitude >> k;
-    if (m > 7)
-        m = 7;
-    int delta = m << k;
-    BYTE code = static_cast<BYTE>(m);
-    if (d < 0) {
-        code = static_cast<BYTE>(m + 8);
-        delta = -delta;
-    }
-    if (m == 0 && k > 0)
-        --k;
-    if (m > 4 && k < 3)
-        ++k;
-    a += delta;
-    return code;
+    static const auto table = [] {
+        struct Table {
+            PackStep steps[4 * 511];
+        } t{};
+        for (int k = 0; k < 4; ++k) {
+            for (int d = -255; d <= 255; ++d) {
+                int magnitude = d < 0 ? -d : d;
+                int m = magnitude >> k;  // (2|d|) div step
+                if (m > 7)
+                    m = 7;
+                int delta = m << k;  // (m * step) div 2
+                int code = m;
+                if (d < 0) {
+                    code = m + 8;
+                    delta = -delta;
+                }
+                t.steps[k * 511 + d + 255] = {static_cast<std::int8_t>(delta), static_cast<std::uint8_t>(code),
+                                              static_cast<std::uint16_t>(NextStep(k, m) * 511)};
+            }
+        }
+        return t;
+    }();
+    return table.steps;
 }
 
-// One code of the unpacker; the predictor is reflected at 0 and taken modulo 255.
-inline BYTE UnpackCode(int c, int& a, int& k)
+// What one code byte does in the unpacker from step index k: the two signed differences and
+// the step index after them. The step index follows the codes alone, so a table of all
+// 4 x 256 cases leaves only the predictor's own arithmetic to each sample.
+struct CodePair {
+    std::int8_t first, second;
+    std::uint16_t next;  // the next step index times 256: the row of the next byte
+};
+
+int NextStep(int k, int m)
 {
-    int m = c & 7;
-    int delta = m << k;
-    if (c > 7)
-        delta = -delta;
     if (m == 0 && k > 0)
         --k;
     if (m > 4 && k < 3)
         ++k;
-    int v = a + delta;
-    if (v < 0)
+    return k;
+}
+
+const CodePair* CodePairs()
+{
+    static const auto table = [] {
+        struct Table {
+            CodePair pairs[4 * 256];
+        } t{};
+        for (int k = 0; k < 4; ++k) {
+            for (int byte = 0; byte < 256; ++byte) {
+                int high = byte >> 4, low = byte & 15;
+                int d1 = (high & 7) << k;
+                int k1 = NextStep(k, high & 7);
+                int d2 = (low & 7) << k1;
+                int k2 = NextStep(k1, low & 7);
+                t.pairs[k * 256 + byte] = {static_cast<std::int8_t>(high > 7 ? -d1 : d1),
+                                           static_cast<std::int8_t>(low > 7 ? -d2 : d2), static_cast<std::uint16_t>(k2 * 256)};
+            }
+        }
+        return t;
+    }();
+    return table.pairs;
+}
+
+// The predictor after a difference: reflected at 0, then taken modulo 255 (|a + d| <= 254 + 56).
+inline int Predict(int a, int d)
+{
+    int v = a + d;
+    if (v < 0) [[unlikely]]
         v = -v;
-    if (v >= 255)
-        v -= 255;  // |a + delta| never exceeds 254 + 56
-    a = v;
-    return static_cast<BYTE>(v);
+    else if (v >= 255) [[unlikely]]
+        v -= 255;
+    return v;
 }
 
 void ShrinkImage()
@@ -78,12 +124,17 @@ void Pack4()
     DWORD N = (L - 1) / 2;
     head[5] = PACKING_4BIT;
     SetBlockLength(head, N + 3);
+    // The predictor moves towards each sample without passing it, so it stays within 0..255.
+    const PackStep* steps = PackSteps() + 255;
     int a = s[0];
-    int k = 0;
+    int row = 0;
     for (DWORD j = 1; j <= N; ++j) {
-        BYTE high = PackCode(s[2 * j - 1], a, k);
-        BYTE low = PackCode(s[2 * j], a, k);
-        s[j] = static_cast<BYTE>(high << 4 | low);
+        const PackStep& high = steps[row + (s[2 * j - 1] - a)];
+        a += high.delta;
+        const PackStep& low = steps[static_cast<int>(high.next) + (s[2 * j] - a)];
+        a += low.delta;
+        row = low.next;
+        s[j] = static_cast<BYTE>(high.code << 4 | low.code);
     }
     DWORD oldEnd = bpDataBytes + L;
     DWORD newEnd = bpDataBytes + 1 + N;
@@ -122,13 +173,17 @@ int UnPack4()
     image = ImageBytes();
     BYTE* out = GlobalLock(hBuffer);
     const BYTE* in = image + bpDataBytes;
+    const CodePair* pairs = CodePairs();
     int a = in[0];
-    int k = 0;
+    unsigned row = 0;
     out[0] = in[0];
     for (DWORD j = 1; j <= N; ++j) {
-        int c = in[j];
-        out[2 * j - 1] = UnpackCode(c >> 4, a, k);
-        out[2 * j] = UnpackCode(c & 15, a, k);
+        const CodePair& pair = pairs[row + in[j]];
+        a = Predict(a, pair.first);
+        out[2 * j - 1] = static_cast<BYTE>(a);
+        a = Predict(a, pair.second);
+        out[2 * j] = static_cast<BYTE>(a);
+        row = pair.next;
     }
     DWORD oldEnd = bpDataBytes + L;
     std::memmove(image + oldEnd + N, image + oldEnd, static_cast<DWORD>(lFileLength) - oldEnd);

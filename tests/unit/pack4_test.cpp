@@ -3,6 +3,9 @@
 
 #include "codec/pack4.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 class Pack4Test : public RoutineTest {};
 
@@ -171,4 +174,76 @@ TEST_F(Pack4Test, RefusesAnUnpackPastTheLengthField)
     EXPECT_EQ(lFileLength, static_cast<LONG>(image.size()));
     EXPECT_TRUE(CurrentImage() == image);
     EXPECT_EQ(ImageBufferSize(), static_cast<DWORD>(lFileLength));
+}
+
+// The codec against its arithmetic written out step by step (divisions by the step sizes),
+// on sound-like, random and edge-hugging blocks of odd and even lengths.
+TEST_F(Pack4Test, FollowsTheStepArithmetic)
+{
+    const int step[4] = {2, 4, 8, 16};
+    auto adapt = [](int& k, int m) {
+        if (m == 0 && k > 0)
+            --k;
+        if (m > 4 && k < 3)
+            ++k;
+    };
+    auto pack = [&](const Bytes& s) {
+        Bytes out = {s[0]};
+        int a = s[0], k = 0;
+        auto code = [&](int v) {
+            int d = v - a;
+            int m = std::min(2 * std::abs(d) / step[k], 7);
+            int delta = m * step[k] / 2;
+            int c = m;
+            if (d < 0) {
+                c = m + 8;
+                delta = -delta;
+            }
+            adapt(k, m);
+            a += delta;
+            return c;
+        };
+        for (std::size_t j = 1; 2 * j < s.size(); ++j) {
+            int high = code(s[2 * j - 1]);
+            out.push_back(static_cast<BYTE>(high * 16 + code(s[2 * j])));
+        }
+        return out;
+    };
+    auto unpack = [&](const Bytes& p) {
+        Bytes out = {p[0]};
+        int a = p[0], k = 0;
+        for (std::size_t j = 1; j < p.size(); ++j) {
+            for (int c : {p[j] >> 4, p[j] & 15}) {
+                int m = c % 8;
+                int delta = m * step[k] / 2;
+                if (c > 7)
+                    delta = -delta;
+                adapt(k, m);
+                a = std::abs(a + delta) % 255;
+                out.push_back(static_cast<BYTE>(a));
+            }
+        }
+        return out;
+    };
+    unsigned seed = 7;
+    for (int round = 0; round < 40; ++round) {
+        Bytes s(1 + round * 53);
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            switch (round % 3) {
+            case 0: s[i] = static_cast<BYTE>(128 + 100 * std::sin(i * 0.05)); break;
+            case 1: s[i] = static_cast<BYTE>(seed >> 16); break;
+            default: s[i] = (seed >> 16) % 2 ? 255 : 250; break;  // the predictor meets 255
+            }
+        }
+        SCOPED_TRACE(round);
+        InstallImage(ImageBuilder().Data(131, 0, s).Marker(1).End().Build());
+        const Bytes packed = pack(s);
+        ASSERT_EQ(CompressCommand4Bit(), 1);
+        ASSERT_EQ(CurrentImage(), ImageBuilder().Data(131, 1, packed).Marker(1).End().Build());
+        if (packed.size() > 1) {
+            ASSERT_EQ(CompressCommand8Bit(), 1);
+            ASSERT_EQ(CurrentImage(), ImageBuilder().Data(131, 0, unpack(packed)).Marker(1).End().Build());
+        }
+    }
 }
