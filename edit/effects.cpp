@@ -32,16 +32,14 @@ void Progress(EffectText text, int pass, bool blank)
         progressHook(text, pass, blank);
 }
 
-// Truncation toward zero of a double already known to lie within +-2^30.
-inline int Trunc(double v) { return static_cast<int>(v); }
-
+// A double truncated toward zero and limited to 0..255.
 inline int LimitedTrunc(double v)
 {
     if (v >= 255.0)
         return 255;
     if (v <= 0.0)
         return 0;
-    return Trunc(v);
+    return static_cast<int>(v);
 }
 
 BYTE* Samples() { return ImageBytes() + bpDataBytes; }
