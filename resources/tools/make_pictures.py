@@ -307,15 +307,12 @@ def keld31():
     c.rect(20, 26, 26, 26, "G")
     # reels
     for cx in (8.0, 23.0):
-        cy = 9.5
+        cy = 8.5
         c.disc(cx, cy, 7.3, "k")
         c.disc(cx, cy, 6.3, "W")
         c.disc(cx, cy, 1.6, "k")
         for a in (90, 210, 330):
             c.disc(cx + 3.7 * math.cos(math.radians(a)), cy - 3.7 * math.sin(math.radians(a)), 1.3, "d")
-    # tape from the reels over the head
-    c.line(2, 12, 11, 19, "k")
-    c.line(29, 12, 20, 19, "k")
     return c
 
 
