@@ -29,8 +29,8 @@ TEST(MenuResource, BarHoldsEveryCommandAtItsPosition)
 
     const char* const expected[] = {
         "&File | 12 &Open | 13 &Save | 14 Save &As | - | 16 &New | - | 15 &Exit",
-        "&Edit | 21 Cu&t | 22 &Copy | 23 &Paste | - | 27 &Insert New Block... | 28 &Delete Block | - | 24 &Merge | - "
-        "| 25 Pl&ay Clipboard | 26 C&lear Clipboard",
+        ("&Edit | 21 Cu&t | 22 &Copy | 23 &Paste | - | 27 &Insert New Block... | 28 &Delete Block | - | 24 &Merge | - "
+         "| 25 Pl&ay Clipboard | 26 C&lear Clipboard"),
         "&Settings | 31 &Hardware | 32 &Data File",
         "Effe&cts... | 41 &Invert | 42 &Echo | 43 &Amplify | 44 &Filter | 45 Fade I&n | 46 Fade &Out",
         "C&ompression | 61 &4-Bit ADPCM | 62 &8-Bit Uncompressed | 63 &Silence Packing",
