@@ -16,6 +16,8 @@ struct DeviceContext {
     COLORREF bk = RGB(255, 255, 255);
     COLORREF text = RGB(0, 0, 0);
     QPoint position;
+    bool clipped = false;
+    QRect clip;  // a painting DC draws only inside the update region's bounding box
 };
 
 namespace {
@@ -43,20 +45,28 @@ QImage* Target(HDC dc)
     return dc->bitmap ? &dc->bitmap->image : nullptr;
 }
 
-void SetPixel(QImage* image, int x, int y, QRgb color)
+QRect Bounds(HDC dc, const QImage* image) { return dc->clipped ? dc->clip.intersected(image->rect()) : image->rect(); }
+
+void Clip(HDC dc, QPainter& painter)
 {
-    if (x >= 0 && y >= 0 && x < image->width() && y < image->height())
+    if (dc->clipped)
+        painter.setClipRect(dc->clip);
+}
+
+void SetPixel(QImage* image, const QRect& bounds, int x, int y, QRgb color)
+{
+    if (bounds.contains(x, y))
         reinterpret_cast<QRgb*>(image->scanLine(y))[x] = color;
 }
 
 // Bresenham from (x0, y0) toward (x1, y1), the end point left out.
-void ThinLine(QImage* image, int x0, int y0, int x1, int y1, QRgb color)
+void ThinLine(QImage* image, const QRect& bounds, int x0, int y0, int x1, int y1, QRgb color)
 {
     int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
     int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
     while (x0 != x1 || y0 != y1) {
-        SetPixel(image, x0, y0, color);
+        SetPixel(image, bounds, x0, y0, color);
         int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -87,6 +97,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
         painter.fillRect(update, brush);
     }
     ps->hdc = NewDC(hwnd);
+    ps->hdc->clipped = true;
+    ps->hdc->clip = update;
     return ps->hdc;
 }
 
@@ -143,6 +155,7 @@ BOOL TextOut(HDC hdc, int x, int y, const char* text, int count)
     QFont font = LayerFont();
     QFontMetrics metrics(font);
     QPainter painter(image);
+    Clip(hdc, painter);
     painter.setFont(font);
     painter.fillRect(QRect(x, y, metrics.horizontalAdvance(s), metrics.height()), ToQColor(hdc->bk));
     painter.setPen(ToQColor(hdc->text));
@@ -180,9 +193,10 @@ BOOL LineTo(HDC hdc, int x, int y)
     GdiObject* pen = hdc->pen;
     QPoint from = hdc->position;
     if (pen->width <= 1) {
-        ThinLine(image, from.x(), from.y(), x, y, pen->color.rgb());
+        ThinLine(image, Bounds(hdc, image), from.x(), from.y(), x, y, pen->color.rgb());
     } else {
         QPainter painter(image);
+        Clip(hdc, painter);
         painter.setPen(QPen(pen->color, pen->width));
         painter.drawLine(from, QPoint(x, y));
     }
@@ -195,7 +209,7 @@ BOOL InvertRect(HDC hdc, const RECT* rect)
     QImage* image = Target(hdc);
     if (!image || !rect)
         return FALSE;
-    QRect r = QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)).intersected(image->rect());
+    QRect r = QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)).intersected(Bounds(hdc, image));
     for (int y = r.top(); y <= r.bottom() && !r.isEmpty(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image->scanLine(y));
         for (int x = r.left(); x <= r.right(); ++x)
@@ -211,6 +225,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
     if (!to || !from || to == from)
         return FALSE;
     QPainter painter(to);
+    Clip(dest, painter);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPoint(x, y), *from, QRect(srcX, srcY, width, height));
     return TRUE;

@@ -80,6 +80,13 @@ void FrameSize(HWND frame, int* width, int* height)
     *height = n ? n->widget->height() : 0;
 }
 
+void RequestClose(HWND frame)
+{
+    if (NativeWindow* n = Native(frame))
+        n->widget->close();
+    PumpEvents();
+}
+
 QImage ClientPixels(HWND hwnd)
 {
     QImage* image = ClientImage(hwnd);

@@ -21,6 +21,9 @@ void ResizeClient(HWND frame, int width, int height);
 // The whole top-level window (frame) size.
 void FrameSize(HWND frame, int* width, int* height);
 
+// Closes the top-level window as the user does with the frame's close button.
+void RequestClose(HWND frame);
+
 // Client area pixels of a top-level window.
 QImage ClientPixels(HWND hwnd);
 COLORREF ClientPixel(HWND hwnd, int x, int y);

@@ -323,8 +323,10 @@ BOOL ShowWindow(HWND hwnd, int command)
     } else {
         n->widget->show();
         if (n->kind == NativeKind::Frame && !was) {
-            n->widget->raise();
-            n->widget->activateWindow();
+            if (QGuiApplication::platformName() != "offscreen") {
+                n->widget->raise();
+                n->widget->activateWindow();
+            }
             InvalidateRect(hwnd, nullptr, TRUE);
         }
     }
