@@ -121,6 +121,11 @@ int DialogBox(HINSTANCE, const char* name, HWND owner, DLGPROC proc)
     widget->setWindowTitle(FromText(resource->caption));
     widget->setFont(LayerFont());
     widget->setModal(true);
+    // Only a dialog with a system menu offers the frame's close button.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (resource->style & WS_SYSMENU)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    widget->setWindowFlags(flags);
     QFontMetrics metrics(LayerFont());
     const int bx = metrics.averageCharWidth(), by = metrics.height();
     auto px = [bx](int u) { return u * bx / 4; };
