@@ -15,6 +15,7 @@
 namespace {
 bool quitTaken = false;
 int quitCode = 0;
+bool inMessageLoop = false;  // only the message loop ends at the quit message
 
 void DeliverPosted()
 {
@@ -22,7 +23,8 @@ void DeliverPosted()
     if (!DispatchPostedMessages(&code) && !quitTaken) {
         quitTaken = true;
         quitCode = code;
-        QCoreApplication::exit(code);
+        if (inMessageLoop)
+            QCoreApplication::exit(code);
     }
 }
 
@@ -94,6 +96,8 @@ int RunMessageLoop()
     DeliverPosted();
     if (quitTaken)
         return quitCode;
+    inMessageLoop = true;
     int code = QApplication::exec();
+    inMessageLoop = false;
     return quitTaken ? quitCode : code;
 }

@@ -3,6 +3,7 @@
 #include "tests/gui/window_fixture.h"
 
 #include <QMimeData>
+#include <QWidget>
 
 #include <unistd.h>
 
@@ -28,6 +29,10 @@ TEST_F(WindowTest, StartsWithTheEmptyFileStateMenusAndControls)
     char title[64];
     GetWindowText(hWnd, title, sizeof title);
     EXPECT_STREQ(title, "Multimedia Tavro");
+    int framesWithIcon = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        framesWithIcon += top->windowTitle() == "Multimedia Tavro" && !top->windowIcon().isNull();
+    EXPECT_EQ(framesWithIcon, 1);
 
     for (UINT id : {13u, 14u, 21u, 22u, 23u, 24u, 25u, 26u})
         EXPECT_FALSE(Enabled(id)) << "item " << id;
