@@ -57,6 +57,8 @@ void PumpEvents()
     for (int round = 0; round < 50; ++round) {
         QApplication::processEvents(QEventLoop::AllEvents);
         QApplication::sendPostedEvents();
+        // Windows destroyed outside an event loop go now.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (!HasPostedMessages() && !PaintsPending())
             break;
     }

@@ -9,7 +9,11 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <QScrollBar>
 
 #include <thread>
@@ -416,4 +420,51 @@ TEST_F(LayerTest, ClipboardWaveFormatAndTheViewerChain)
     QApplication::clipboard()->clear();
     PumpEvents();
     EXPECT_EQ(CountOf(WM_DRAWCLIPBOARD), 0);
+}
+
+TEST_F(LayerTest, PointerInputArrivesAsMouseMessagesInClientCoordinates)
+{
+    QWidget* client = Native(window)->client;
+    auto send = [client](QEvent::Type type, QPoint at) {
+        QMouseEvent event(type, QPointF(at), client->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(client, &event);
+    };
+    send(QEvent::MouseButtonPress, {30, 40});
+    send(QEvent::MouseMove, {35, 45});
+    send(QEvent::MouseButtonRelease, {300, 41});
+    send(QEvent::MouseButtonDblClick, {7, 8});
+    std::vector<std::pair<UINT, LPARAM>> mouse;
+    for (const Seen& s : seen)
+        if (s.message >= WM_MOUSEMOVE && s.message <= WM_LBUTTONDBLCLK)
+            mouse.push_back({s.message, s.lParam});
+    // The test class has no double clicks: the second click is another button-down.
+    const std::vector<std::pair<UINT, LPARAM>> expected = {{WM_LBUTTONDOWN, MAKELONG(30, 40)},
+                                                           {WM_MOUSEMOVE, MAKELONG(35, 45)},
+                                                           {WM_LBUTTONUP, MAKELONG(300, 41)},
+                                                           {WM_LBUTTONDOWN, MAKELONG(7, 8)}};
+    EXPECT_EQ(mouse, expected);
+}
+
+TEST_F(LayerTest, UnansweredMessageBoxIsARealBoxWithItsCaptionTextIconAndDefault)
+{
+    SetUnattended(false);
+    QString title, text;
+    bool question = false, defaultIsNo = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        question = box->icon() == QMessageBox::Question;
+        defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+        box->button(QMessageBox::Cancel)->click();
+    });
+    int answer = MessageBox(window, "Keep it?", "Tavro", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+    SetUnattended(true);
+    EXPECT_EQ(answer, IDCANCEL);
+    EXPECT_EQ(title, "Tavro");
+    EXPECT_EQ(text, "Keep it?");
+    EXPECT_TRUE(question);
+    EXPECT_TRUE(defaultIsNo);
 }

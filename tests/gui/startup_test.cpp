@@ -3,6 +3,7 @@
 #include "tests/gui/window_fixture.h"
 
 #include <QMimeData>
+#include <QTextBrowser>
 #include <QWidget>
 
 #include <unistd.h>
@@ -186,6 +187,12 @@ TEST_F(WindowTest, SystemCloseWithNoDiscardsAndEndsTheProgram)
     QueueMessageBoxAnswer(IDNO);
     WinHelp(hWnd, HELP_FILE, HELP_INDEX, 0);
     ASSERT_TRUE(HelpWindowOpen());
+    QString page;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* browser = qobject_cast<QTextBrowser*>(top); browser && browser->isVisible())
+            page = browser->toPlainText();
+    EXPECT_TRUE(page.contains("Tavro")) << page.toStdString();
+    EXPECT_FALSE(page.contains("not installed"));
     PostMessage(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
     int code = -1;
     EXPECT_FALSE(DispatchPostedMessages(&code));
