@@ -74,9 +74,15 @@ HINSTANCE DetectPreviousInstance()
         return previous;
     detected = true;
     std::string path = InstanceLockPath();
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return previous;  // no place for a lock: behave as the first copy
+    // Only our own plain file counts; one planted by someone else in a shared directory is left alone.
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+        close(fd);
+        return previous;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
         lockFd = fd;
         if (ftruncate(fd, 0) == 0) {
@@ -128,7 +134,7 @@ const WindowClassEntry* ClassOfPreviousInstance(const char* name)
             return &entry;
     if (!previous)
         return nullptr;
-    int fd = open(InstanceLockPath().c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(InstanceLockPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return nullptr;
     char buffer[8192];

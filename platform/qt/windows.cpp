@@ -105,7 +105,7 @@ public:
     {
         // Without a window manager nobody else turns Alt+F4 into the Close command.
         auto* close = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
-        close->setContext(Qt::ApplicationShortcut);
+        close->setContext(Qt::WindowShortcut);
         QObject::connect(close, &QShortcut::activated, [this] { SendMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0); });
     }
 
