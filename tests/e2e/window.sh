@@ -68,6 +68,9 @@ win=$(wait_windows 1) || fail "no window titled \"Multimedia Tavro\" appeared"
 sleep 1
 import -window root "$work/shot.png" || fail "no screenshot"
 eval "$(xdotool getwindowgeometry --shell "$win")"
+if command -v xprop >/dev/null; then
+  xprop -id "$win" _NET_WM_ICON | grep -q CARDINAL || fail "the window has no icon"
+fi
 echo "window $win at $X,$Y size ${WIDTH}x$HEIGHT"
 
 teal=0,128,128
