@@ -316,6 +316,24 @@ TEST_F(LayerTest, ScrollBarReportsEachCodeAndMovesOnlyWhenTold)
     EXPECT_EQ(GetScrollPos(bar, SB_CTL), 211);
 }
 
+TEST_F(LayerTest, DraggingTheThumbTracksAndEndsWhereTheProcedurePutsIt)
+{
+    HWND bar = CreateWindow("scrollbar", nullptr, WS_CHILD | WS_VISIBLE | SBS_HORZ, 0, 100, 300, 16, window, 8, nullptr);
+    SetScrollRange(bar, SB_CTL, 0, 211, FALSE);
+    SetScrollPos(bar, SB_CTL, 100, TRUE);
+    auto* widget = static_cast<QScrollBar*>(Native(bar)->widget);
+    widget->setSliderDown(true);
+    widget->setSliderPosition(50);
+    widget->setSliderDown(false);
+    std::vector<std::pair<WPARAM, WORD>> reports;
+    for (const Seen& s : seen)
+        if (s.message == WM_HSCROLL)
+            reports.push_back({s.wParam, LOWORD(s.lParam)});
+    EXPECT_EQ(reports, (std::vector<std::pair<WPARAM, WORD>>{{SB_THUMBTRACK, 50}, {SB_THUMBPOSITION, 50}}));
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 100);
+    EXPECT_EQ(widget->value(), 100);
+}
+
 TEST_F(LayerTest, EditsNotifyFocusAndChangesAndKeepTheirLimit)
 {
     HWND edit = CreateWindow("edit", nullptr, WS_CHILD | WS_VISIBLE | ES_CENTER, 0, 0, 100, 20, window, 9, nullptr);
