@@ -1,5 +1,6 @@
 // PortAudio start-up with quiet JACK and ALSA handlers, the device tables and the relay window.
 #include "audio/sound_host.h"
+#include "audio/wave_seam.h"
 
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
@@ -127,6 +128,7 @@ Host& TheHost()
 }
 
 std::map<std::pair<PaDeviceIndex, int>, std::pair<bool, StreamShape>> shapeCache;  // HostLock
+double forcedRate = 0;  // HostLock
 
 bool Supported(PaDeviceIndex device, bool input, int channels, double rate)
 {
@@ -197,7 +199,8 @@ bool ChooseShape(PaDeviceIndex device, bool input, DWORD rate, StreamShape* shap
     // The caller's rate where the device takes it (hw: devices refuse rates such as 11111 Hz),
     // otherwise a common device rate that the samples are converted to.
     const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
-    const double rates[] = {static_cast<double>(rate), info->defaultSampleRate, 48000.0, 44100.0};
+    const double rates[] = {forcedRate > 0 ? forcedRate : static_cast<double>(rate), info->defaultSampleRate,
+                            48000.0, 44100.0};
     bool found = false;
     for (double r : rates) {
         for (int channels : {1, 2}) {
@@ -255,3 +258,10 @@ void PostNotice(Notice* notice)
 void PostInputArrived(std::uintptr_t handle) { PostMessage(relayWindow.load(), kInputMessage, handle, 0); }
 
 }  // namespace sound
+
+void ForceDeviceRate(double rate)
+{
+    std::lock_guard<std::mutex> guard(sound::HostLock());
+    sound::forcedRate = rate;
+    sound::shapeCache.clear();
+}

@@ -1,4 +1,4 @@
-// Test seam of the wave output device: the PortAudio streams kept alive between opens.
+// Test seam of the wave devices: the output streams kept alive between opens, the device rate.
 #pragma once
 
 #include <cstddef>
@@ -7,3 +7,6 @@
 std::size_t OpenOutputStreams();
 // Closes the streams kept alive, once what they still hold has played.
 void CloseIdleWaveStreams();
+// Opens the streams opened from now on at this device rate, converting from the caller's rate
+// as for a device that refuses it; 0 goes back to the caller's rate where the device takes it.
+void ForceDeviceRate(double rate);
