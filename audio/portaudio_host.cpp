@@ -58,31 +58,51 @@ public:
             jack_set_info_function(QuietJack);
             snd_lib_error_set_handler(QuietAlsa);
         }
-        ready_ = Pa_Initialize() == paNoError;
-        if (!ready_)
-            return;
-        BuildTables();
-        reaper_ = std::thread([this] { Reap(); });
+        Start();
     }
     ~Host()
     {
-        if (!ready_)
-            return;
-        {
-            std::lock_guard<std::mutex> guard(reaperLock_);
-            stopping_ = true;
+        if (reaper_.joinable()) {
+            {
+                std::lock_guard<std::mutex> guard(reaperLock_);
+                stopping_ = true;
+            }
+            wake_.notify_all();
+            reaper_.join();
         }
-        wake_.notify_all();
-        reaper_.join();
         std::lock_guard<std::mutex> guard(HostLock());
-        Pa_Terminate();  // closes whatever streams are still open
+        if (ready_)
+            Pa_Terminate();  // closes whatever streams are still open
+    }
+
+    // PortAudio lists the devices when it starts: starting it again takes in devices that came
+    // or went. Only while no stream is open.
+    void Restart()
+    {
+        if (ready_)
+            Pa_Terminate();
+        Start();
     }
 
     bool ready_ = false;
     std::vector<PaDeviceIndex> outputs_;
     std::vector<PaDeviceIndex> inputs_;
+    std::chrono::steady_clock::time_point counted_;
 
 private:
+    void Start()
+    {
+        outputs_.clear();
+        inputs_.clear();
+        counted_ = std::chrono::steady_clock::now();
+        ready_ = Pa_Initialize() == paNoError;
+        if (!ready_)
+            return;
+        BuildTables();
+        if (!reaper_.joinable())
+            reaper_ = std::thread([this] { Reap(); });
+    }
+
     void BuildTables()
     {
         auto build = [](std::vector<PaDeviceIndex>& list, PaDeviceIndex preferred, bool input) {
@@ -109,7 +129,10 @@ private:
             if (stopping_)
                 break;
             lock.unlock();
-            CloseIdleOutputStreams(false);
+            {
+                std::lock_guard<std::mutex> guard(HostLock());
+                CloseIdleOutputStreams(false);
+            }
             lock.lock();
         }
     }
@@ -145,6 +168,18 @@ std::mutex& HostLock()
 }
 
 bool HostReady() { return TheHost().ready_; }
+
+void RecountDevices()
+{
+    Host& host = TheHost();
+    if (std::chrono::steady_clock::now() - host.counted_ < std::chrono::seconds(1))
+        return;  // the settings dialog counts both kinds at once: start PortAudio once for them
+    CloseIdleOutputStreams(true);
+    if (OutputInUse() || InputInUse())
+        return;
+    shapeCache.clear();
+    host.Restart();
+}
 const std::vector<PaDeviceIndex>& OutputDevices() { return TheHost().outputs_; }
 const std::vector<PaDeviceIndex>& InputDevices() { return TheHost().inputs_; }
 

@@ -22,6 +22,9 @@ std::mutex& HostLock();
 // False when it cannot start (then there are no devices). Call with HostLock held.
 bool HostReady();
 
+// Lists the devices again when nothing is open and the last count is a second old.
+void RecountDevices();
+
 // PortAudio device indices in our order: the default device first, then the others.
 const std::vector<PaDeviceIndex>& OutputDevices();
 const std::vector<PaDeviceIndex>& InputDevices();
@@ -74,7 +77,11 @@ bool OutputHandleOpen(std::uintptr_t handle);
 bool InputHandleOpen(std::uintptr_t handle);
 void DrainInput(std::uintptr_t handle);
 
-// Closes idle output streams kept alive for the next open (output side; also at shutdown).
+// Closes the output streams kept alive for a next open: those idle for a while, or all of them
+// once they have played out. Call with HostLock held.
 void CloseIdleOutputStreams(bool all);
+// Whether a handle or a stream is open (HostLock held).
+bool OutputInUse();
+bool InputInUse();
 
 }  // namespace sound

@@ -151,9 +151,12 @@ void sound::DrainInput(std::uintptr_t handle)
     Post(outbox);
 }
 
+bool sound::InputInUse() { return !inputs.empty(); }
+
 UINT waveInGetNumDevs()
 {
     std::lock_guard<std::mutex> guard(HostLock());
+    RecountDevices();
     return HostReady() ? static_cast<UINT>(InputDevices().size()) : 0;
 }
 

@@ -199,7 +199,6 @@ bool sound::OutputHandleOpen(std::uintptr_t handle)
 
 void sound::CloseIdleOutputStreams(bool all)
 {
-    std::lock_guard<std::mutex> guard(HostLock());
     static bool (*const any)(OutputStream&, PaDeviceIndex) = [](OutputStream&, PaDeviceIndex) { return true; };
     static bool (*const expired)(OutputStream&, PaDeviceIndex) = [](OutputStream& s, PaDeviceIndex) {
         std::lock_guard<std::mutex> g(s.lock);
@@ -214,11 +213,18 @@ std::size_t OpenOutputStreams()
     return streams.size();
 }
 
-void CloseIdleWaveStreams() { CloseIdleOutputStreams(true); }
+bool sound::OutputInUse() { return !handles.empty() || !streams.empty(); }
+
+void CloseIdleWaveStreams()
+{
+    std::lock_guard<std::mutex> guard(HostLock());
+    CloseIdleOutputStreams(true);
+}
 
 UINT waveOutGetNumDevs()
 {
     std::lock_guard<std::mutex> guard(HostLock());
+    RecountDevices();
     return HostReady() ? static_cast<UINT>(OutputDevices().size()) : 0;
 }
 

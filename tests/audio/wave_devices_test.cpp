@@ -1,7 +1,10 @@
 // Device numbering, capability records, "<none>" and the error texts.
 #include "tests/audio/file_device.h"
 
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -78,6 +81,42 @@ TEST_F(WaveDevicesTest, ErrorTextsAreCutToTheBuffer)
     EXPECT_STREQ(full, "The sound device is busy: another program is using it.");
     EXPECT_EQ(waveOutGetErrorText(999, full, sizeof full), MMSYSERR_BADERRNUM);
     EXPECT_STREQ(full, "This sound device error number is unknown.");
+}
+
+}  // namespace
+
+namespace {
+
+void WriteConfig(const std::string& extra)
+{
+    std::ifstream in(DeviceDir() + "/asound.conf");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t mark = text.find("#extra");
+    if (mark != std::string::npos)
+        text.erase(mark);
+    std::ofstream(DeviceDir() + "/asound.conf") << text << "#extra\n" << extra;
+}
+
+TEST_F(WaveDevicesTest, ADeviceThatComesIsCountedAtTheNextCount)
+{
+    ASSERT_EQ(waveOutGetNumDevs(), 2u);
+    WriteConfig("pcm.another { type null }\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(waveOutGetNumDevs(), 3u);
+    EXPECT_EQ(waveInGetNumDevs(), 3u);
+    WAVEOUTCAPS caps{};
+    ASSERT_EQ(waveOutGetDevCaps(0, &caps, sizeof caps), MMSYSERR_NOERROR);
+    EXPECT_STREQ(caps.szPname, "default");
+
+    // Not while a device is open: the ids in use keep their meaning.
+    PCMWAVEFORMAT f = Format(8000);
+    HWAVEOUT h = nullptr;
+    ASSERT_EQ(waveOutOpen(&h, 0, &f.wf, callback_, 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+    WriteConfig("");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(waveOutGetNumDevs(), 3u);
+    ASSERT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutGetNumDevs(), 2u);
 }
 
 }  // namespace
