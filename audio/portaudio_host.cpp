@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 
 namespace sound {
@@ -31,12 +32,40 @@ extern "C" void QuietAlsa(const char*, int, const char*, int, const char*, ...) 
 void QuietJack(const char*) {}
 
 std::atomic<HWND> relayWindow{nullptr};
+
+// Notices made and not yet delivered.
+struct NoticeList {
+    std::mutex lock;
+    std::unordered_set<Notice*> live;
+    ~NoticeList()
+    {
+        for (Notice* n : live)
+            delete n;
+    }
+};
+NoticeList& Notices()
+{
+    static NoticeList list;
+    return list;
+}
+
+// Takes the notice off the list; nullptr for one that is not on it.
+std::unique_ptr<Notice> Claim(Notice* notice)
+{
+    NoticeList& list = Notices();
+    std::lock_guard<std::mutex> guard(list.lock);
+    if (!list.live.erase(notice))
+        return nullptr;
+    return std::unique_ptr<Notice>(notice);
+}
 std::atomic<std::uintptr_t> lastHandle{0};
 
 LRESULT RelayProc(HWND, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == kNoticeMessage) {
-        std::unique_ptr<Notice> notice(reinterpret_cast<Notice*>(wParam));
+        std::unique_ptr<Notice> notice = Claim(reinterpret_cast<Notice*>(wParam));
+        if (!notice)
+            return 0;
         if (notice->markDone && notice->hdr &&
             (notice->output ? OutputHandleOpen(notice->handle) : InputHandleOpen(notice->handle)))
             notice->hdr->dwFlags = (notice->hdr->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
@@ -278,6 +307,15 @@ MMRESULT CheckOpenFlags(DWORD flags, DWORD_PTR callback, HWND* window)
 }
 
 std::uintptr_t NewHandleValue() { return ++lastHandle; }
+
+Notice* NewNotice(HWND window, UINT message, std::uintptr_t handle, WAVEHDR* hdr, bool output, bool markDone)
+{
+    auto* n = new Notice{window, message, handle, hdr, output, markDone};
+    NoticeList& list = Notices();
+    std::lock_guard<std::mutex> guard(list.lock);
+    list.live.insert(n);
+    return n;
+}
 
 void PrepareRelay()
 {

@@ -65,9 +65,12 @@ struct Notice {
     bool output = false;   // handle is an output handle
     bool markDone = false; // set WHDR_DONE and clear WHDR_INQUEUE if the handle is still open
 };
+// A new notice, kept on a list until the relay delivers it (what is never delivered, for
+// instance at exit, is freed with the list). Call on the using thread.
+Notice* NewNotice(HWND window, UINT message, std::uintptr_t handle, WAVEHDR* hdr, bool output, bool markDone);
 // Creates the relay window if needed; call on the using thread before posting from elsewhere.
 void PrepareRelay();
-// Safe from any thread, the stream callbacks included; takes ownership of the notice.
+// Safe from any thread, the stream callbacks included.
 void PostNotice(Notice* notice);
 // Asks the relay to move captured input of the handle into its buffers (from the callback).
 void PostInputArrived(std::uintptr_t handle);

@@ -86,7 +86,7 @@ void Complete(InputHandle& h, std::vector<Notice*>& outbox)
     WAVEHDR* hdr = h.queue.front();
     h.queue.pop_front();
     hdr->dwFlags = (hdr->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
-    outbox.push_back(new Notice{h.window, MM_WIM_DATA, h.value, hdr, false, false});
+    outbox.push_back(NewNotice(h.window, MM_WIM_DATA, h.value, hdr, false, false));
 }
 
 // Moves captured bytes into the queued buffers; each buffer filled goes back to the caller.
@@ -218,7 +218,7 @@ MMRESULT waveInOpen(HWAVEIN* handle, UINT id, const WAVEFORMAT* format, DWORD_PT
         if (e != paNoError)
             return ResultFromPaError(e);
         *handle = reinterpret_cast<HWAVEIN>(h->value);
-        outbox.push_back(new Notice{window, MM_WIM_OPEN, h->value, nullptr, false, false});
+        outbox.push_back(NewNotice(window, MM_WIM_OPEN, h->value, nullptr, false, false));
         inputs[h->value] = std::move(h);
     }
     Post(outbox);
@@ -373,7 +373,7 @@ MMRESULT waveInClose(HWAVEIN h)
         if (!in->queue.empty())
             return WAVERR_STILLPLAYING;
         Pa_CloseStream(in->pa);  // stops the callback first
-        outbox.push_back(new Notice{in->window, MM_WIM_CLOSE, in->value, nullptr, false, false});
+        outbox.push_back(NewNotice(in->window, MM_WIM_CLOSE, in->value, nullptr, false, false));
         inputs.erase(in->value);
     }
     Post(outbox);

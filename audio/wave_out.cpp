@@ -289,7 +289,7 @@ MMRESULT waveOutOpen(HWAVEOUT* handle, UINT id, const WAVEFORMAT* format, DWORD_
         }
         handles[value] = {window, stream};
         *handle = reinterpret_cast<HWAVEOUT>(value);
-        outbox.push_back(new Notice{window, MM_WOM_OPEN, value, nullptr, true, false});
+        outbox.push_back(NewNotice(window, MM_WOM_OPEN, value, nullptr, true, false));
     }
     Post(outbox);
     return MMSYSERR_NOERROR;
@@ -339,7 +339,7 @@ MMRESULT waveOutWrite(HWAVEOUT h, WAVEHDR* hdr, UINT)
     }
     auto value = reinterpret_cast<std::uintptr_t>(h);
     c.owner = value;
-    c.done = new Notice{o->window, MM_WOM_DONE, value, hdr, true, true};
+    c.done = NewNotice(o->window, MM_WOM_DONE, value, hdr, true, true);
     hdr->dwFlags = (hdr->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
     std::lock_guard<std::mutex> g(o->stream->lock);
     o->stream->chunks.push_back(std::move(c));
@@ -427,7 +427,7 @@ MMRESULT waveOutClose(HWAVEOUT h)
             s.paused = false;
             s.idleSince = Clock::now();
         }
-        outbox.push_back(new Notice{o->window, MM_WOM_CLOSE, value, nullptr, true, false});
+        outbox.push_back(NewNotice(o->window, MM_WOM_CLOSE, value, nullptr, true, false));
         handles.erase(value);
     }
     Post(outbox);
