@@ -58,6 +58,7 @@ std::unique_ptr<Notice> Claim(Notice* notice)
         return nullptr;
     return std::unique_ptr<Notice>(notice);
 }
+
 std::atomic<std::uintptr_t> lastHandle{0};
 
 LRESULT RelayProc(HWND, UINT message, WPARAM wParam, LPARAM)
