@@ -136,3 +136,28 @@ TEST_F(WaveInTest, CloseWaitsForQueuedBuffers)
 }
 
 }  // namespace
+
+namespace {
+
+// When the image cannot grow, the program closes the device from MM_WIM_DATA while it captures.
+TEST_F(WaveInTest, ClosingFromDataWhileCapturingEndsWithClose)
+{
+    HWAVEIN h = Open(8000);
+    Bytes buffer(500);
+    WAVEHDR hdr{};
+    onMessage_ = [&](const Received& r) {
+        if (r.message == MM_WIM_DATA) {
+            EXPECT_EQ(waveInUnprepareHeader(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+            EXPECT_EQ(Call([&] { return waveInClose(h); }), MMSYSERR_NOERROR);
+        }
+    };
+    Add(h, hdr, buffer);
+    ASSERT_EQ(waveInStart(h), MMSYSERR_NOERROR);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WIM_CLOSE) == 1; }));
+    PumpFor(50);
+    EXPECT_EQ(Messages(), (std::vector<UINT>{MM_WIM_OPEN, MM_WIM_DATA, MM_WIM_CLOSE}));
+    EXPECT_EQ(buffer, Bytes(CaptureSource().begin(), CaptureSource().begin() + 500));
+    ExpectAllPosted();
+}
+
+}  // namespace

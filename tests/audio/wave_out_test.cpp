@@ -210,3 +210,57 @@ TEST_F(WaveOutTest, RefusesWhatItCannotDo)
 }
 
 }  // namespace
+
+namespace {
+
+// The About box runs a modal loop from MM_WOM_OPEN while its sound plays; the end of the sound
+// must reach the window inside that loop.
+TEST_F(WaveOutTest, DoneArrivesInAModalLoopRunFromOpen)
+{
+    Bytes data = Pattern(2000, 9);
+    WAVEHDR hdr{};
+    HWAVEOUT h = nullptr;
+    bool doneInsideLoop = false;
+    onMessage_ = [&](const Received& r) {
+        if (r.message != MM_WOM_OPEN)
+            return;
+        Write(h, hdr, data);
+        doneInsideLoop = PumpUntil([&] { return Count(MM_WOM_DONE) == 1; });
+    };
+    h = Open(11025);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_OPEN) == 1; }));
+    EXPECT_TRUE(doneInsideLoop);
+    EXPECT_EQ(waveOutUnprepareHeader(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+    ExpectAllPosted();
+}
+
+// A silence block is timed by opening the device again and again with empty buffers.
+TEST_F(WaveOutTest, ManyShortCyclesShareOneStream)
+{
+    constexpr int kCycles = 40;
+    WAVEHDR hdr{};
+    Bytes none;
+    HWAVEOUT h = nullptr;
+    int cycles = 0;
+    onMessage_ = [&](const Received& r) {
+        if (r.message == MM_WOM_OPEN) {
+            Write(h, hdr, none);
+        } else if (r.message == MM_WOM_DONE) {
+            EXPECT_EQ(waveOutUnprepareHeader(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+            EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+            EXPECT_EQ(OpenOutputStreams(), 1u);
+            if (++cycles < kCycles)
+                h = Open(11025);
+        }
+    };
+    h = Open(11025);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_CLOSE) == kCycles; }));
+    EXPECT_EQ(Count(MM_WOM_OPEN), static_cast<std::size_t>(kCycles));
+    EXPECT_EQ(Count(MM_WOM_DONE), static_cast<std::size_t>(kCycles));
+    for (std::size_t i = 0; i < log_.size(); ++i)
+        EXPECT_EQ(log_[i].message, (std::vector<UINT>{MM_WOM_OPEN, MM_WOM_DONE, MM_WOM_CLOSE})[i % 3]) << i;
+    ExpectAllPosted();
+}
+
+}  // namespace
