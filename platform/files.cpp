@@ -36,6 +36,11 @@ mode_t CreationMode(const std::string& target)
 HFILE CreateReplacement(const char* path, OFSTRUCT* of)
 {
     std::string target(path);
+    // Saving through a symbolic link replaces the file it points to, not the link.
+    struct stat link {};
+    char resolved[PATH_MAX];
+    if (::lstat(path, &link) == 0 && S_ISLNK(link.st_mode) && ::realpath(path, resolved))
+        target = resolved;
     auto slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);

@@ -1,6 +1,7 @@
 // Loading: the images .VOC, .WAV and .SND files become, and every refusal with its message.
 #include "test_support.h"
 
+#include "platform/missing_file_prompt.h"
 #include "voice/load.h"
 
 namespace {
@@ -242,4 +243,25 @@ TEST_F(LoadTest, NoMemoryForTheBuffer)
     EXPECT_EQ(Load({1, 2, 3}, Kind::Snd), 0);
     ExpectOneMessage("No memory available!", "Tavro Error", MB_ICONHAND);
     EXPECT_EQ(hMemoryData, nullptr);
+}
+
+TEST_F(LoadTest, MissingFileAsksRetryOrCancel)
+{
+    InstallMissingFilePrompt();
+    std::snprintf(szFileName, FILE_NAME_MAX, "%s", "gone.voc");
+    bVocFile = 1;
+    QueueMessageBoxAnswer(IDRETRY);
+    QueueMessageBoxAnswer(IDCANCEL);
+    EXPECT_EQ(ReadVoiceData(), 0);
+    SetMissingFilePrompt(nullptr);
+    const auto& log = MessageBoxLog();
+    ASSERT_EQ(log.size(), 3u);
+    const std::string question = "Cannot find file " + PathOf("gone.voc") + ".\nCheck that it is there, then choose Retry.";
+    for (int i : {0, 1}) {
+        EXPECT_EQ(log[i].text, question);
+        EXPECT_EQ(log[i].caption, "Tavro");
+        EXPECT_EQ(log[i].type, MB_RETRYCANCEL | MB_ICONEXCLAMATION);
+    }
+    EXPECT_EQ(log[2].text, "Error opening file gone.voc");
+    EXPECT_EQ(log[2].icon(), MB_ICONHAND);
 }
