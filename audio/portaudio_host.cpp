@@ -182,6 +182,7 @@ Host& TheHost()
 
 std::map<std::pair<PaDeviceIndex, int>, std::pair<bool, StreamShape>> shapeCache;  // HostLock
 double forcedRate = 0;  // HostLock
+int forcedChannels = 0;  // HostLock
 
 bool Supported(PaDeviceIndex device, bool input, int channels, double rate)
 {
@@ -269,6 +270,8 @@ bool ChooseShape(PaDeviceIndex device, bool input, DWORD rate, StreamShape* shap
     bool found = false;
     for (double r : rates) {
         for (int channels : {1, 2}) {
+            if (forcedChannels && channels != forcedChannels)
+                continue;
             if (!found && r > 0 && Supported(device, input, channels, r)) {
                 shape->deviceRate = r;
                 shape->channels = channels;
@@ -333,9 +336,10 @@ void PostInputArrived(std::uintptr_t handle) { PostMessage(relayWindow.load(), k
 
 }  // namespace sound
 
-void ForceDeviceRate(double rate)
+void ForceDeviceShape(double rate, int channels)
 {
     std::lock_guard<std::mutex> guard(sound::HostLock());
     sound::forcedRate = rate;
+    sound::forcedChannels = channels;
     sound::shapeCache.clear();
 }

@@ -7,6 +7,7 @@
 std::size_t OpenOutputStreams();
 // Closes the streams kept alive, once what they still hold has played.
 void CloseIdleWaveStreams();
-// Opens the streams opened from now on at this device rate, converting from the caller's rate
-// as for a device that refuses it; 0 goes back to the caller's rate where the device takes it.
-void ForceDeviceRate(double rate);
+// Opens the streams opened from now on at this device rate and channel count, converting as for
+// a device that refuses the caller's rate or mono; 0 goes back to the caller's rate and mono
+// where the device takes them.
+void ForceDeviceShape(double rate, int channels);

@@ -1,4 +1,5 @@
-// Rates a device refuses: the stream runs at a device rate and the samples are converted.
+// Rates and mono refused by a device: the stream runs at a device rate, or in stereo, and the
+// samples are converted.
 #include "audio/resampler.h"
 #include "audio/wave_seam.h"
 #include "tests/audio/file_device.h"
@@ -12,11 +13,11 @@ protected:
     void SetUp() override
     {
         DeviceTest::SetUp();
-        ForceDeviceRate(48000);
+        ForceDeviceShape(48000, 1);
     }
     void TearDown() override
     {
-        ForceDeviceRate(0);
+        ForceDeviceShape(0, 0);
         CloseIdleWaveStreams();
         DeviceTest::TearDown();
     }
@@ -74,6 +75,48 @@ TEST_F(WaveRateTest, CaptureIsConvertedToTheCallersRate)
     Bytes expected;
     for (std::size_t i = 0; i < buffer.size(); ++i)
         expected.push_back(CaptureSource()[i * 6]);
+    EXPECT_EQ(buffer, expected);
+}
+
+TEST_F(WaveRateTest, StereoDevicesGetBothChannelsAndGiveTheirMean)
+{
+    ForceDeviceShape(0, 2);
+    PCMWAVEFORMAT f = Format(8000);
+    HWAVEOUT out = nullptr;
+    ASSERT_EQ(waveOutOpen(&out, 0, &f.wf, callback_, 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+    Bytes data = Pattern(1000, 10);
+    WAVEHDR played{};
+    played.lpData = reinterpret_cast<char*>(data.data());
+    played.dwBufferLength = static_cast<DWORD>(data.size());
+    ASSERT_EQ(waveOutPrepareHeader(out, &played, sizeof played), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutWrite(out, &played, sizeof played), MMSYSERR_NOERROR);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 1; }));
+    ASSERT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
+    CloseIdleWaveStreams();
+    Bytes twice;
+    for (BYTE b : data) {
+        twice.push_back(b);
+        twice.push_back(b);
+    }
+    EXPECT_NE(Find(PlayedBytes(), twice), std::string::npos);
+
+    HWAVEIN in = nullptr;
+    ASSERT_EQ(waveInOpen(&in, 0, &f.wf, callback_, 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+    Bytes buffer(4000);
+    WAVEHDR recorded{};
+    recorded.lpData = reinterpret_cast<char*>(buffer.data());
+    recorded.dwBufferLength = static_cast<DWORD>(buffer.size());
+    ASSERT_EQ(waveInPrepareHeader(in, &recorded, sizeof recorded), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveInAddBuffer(in, &recorded, sizeof recorded), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WIM_DATA) == 1; }));
+    ASSERT_EQ(waveInClose(in), MMSYSERR_NOERROR);
+    // The input file read as stereo frames: each byte is the mean of a pair.
+    Bytes expected;
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        int left = SampleFromByte(CaptureSource()[2 * i]), right = SampleFromByte(CaptureSource()[2 * i + 1]);
+        expected.push_back(ByteFromSample(static_cast<std::int16_t>((left + right) / 2)));
+    }
     EXPECT_EQ(buffer, expected);
 }
 
