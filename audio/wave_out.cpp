@@ -80,6 +80,17 @@ struct OutputStream {
             chunks.pop_front();
     }
 
+    // The stream has stopped on its own (the device failed): nothing more will play.
+    void ReportAll()
+    {
+        for (Chunk& c : chunks) {
+            if (c.done)
+                PostNotice(c.done);
+            c.done = nullptr;
+        }
+        chunks.clear();
+    }
+
     bool HasUnreported(std::uintptr_t handle)
     {
         return std::any_of(chunks.begin(), chunks.end(), [handle](const Chunk& c) { return c.done && c.owner == handle; });
@@ -103,6 +114,13 @@ int Play(const void*, void* output, unsigned long frames, const PaStreamCallback
     if (!s->paused)
         s->Report();
     return paContinue;
+}
+
+void Finished(void* user)
+{
+    auto* s = static_cast<OutputStream*>(user);
+    std::lock_guard<std::mutex> guard(s->lock);
+    s->ReportAll();
 }
 
 struct OutputHandle {
@@ -179,6 +197,7 @@ MMRESULT OpenStream(PaDeviceIndex device, DWORD rate, const StreamShape& shape, 
                               paClipOff | paDitherOff, Play, s.get());
     if (e != paNoError)
         return ResultFromPaError(e);
+    Pa_SetStreamFinishedCallback(s->pa, Finished);
     e = Pa_StartStream(s->pa);
     if (e != paNoError) {
         Pa_CloseStream(s->pa);
@@ -341,8 +360,11 @@ MMRESULT waveOutWrite(HWAVEOUT h, WAVEHDR* hdr, UINT)
     c.owner = value;
     c.done = NewNotice(o->window, MM_WOM_DONE, value, hdr, true, true);
     hdr->dwFlags = (hdr->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+    bool running = Pa_IsStreamActive(o->stream->pa) == 1;
     std::lock_guard<std::mutex> g(o->stream->lock);
     o->stream->chunks.push_back(std::move(c));
+    if (!running)
+        o->stream->ReportAll();  // a failed device still gives every buffer back
     return MMSYSERR_NOERROR;
 }
 
