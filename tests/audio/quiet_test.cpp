@@ -78,6 +78,18 @@ TEST(QuietStart, NoNoiseWithTheSystemConfiguration)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// A configuration that makes both libraries complain on any machine: a device that is not
+// there, and a JACK server name that nobody runs.
+std::vector<std::string> NoisyEnvironment()
+{
+    std::string config = DeviceDir() + "/noisy.conf";
+    std::ofstream(config) << "pcm.!default { type plug slave.pcm \"tavromissing\" }\npcm.nulldev { type null }\n";
+    std::vector<std::string> env = EnvironmentWithout("ALSA_CONFIG_PATH");
+    env.push_back("ALSA_CONFIG_PATH=" + config);
+    env.push_back("JACK_DEFAULT_SERVER=tavro-absent-" + std::to_string(getpid()));
+    return env;
+}
+
 TEST(QuietStart, NoNoiseWithTheFileDevice)
 {
     int status = -1;
@@ -87,13 +99,18 @@ TEST(QuietStart, NoNoiseWithTheFileDevice)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-TEST(QuietStart, TheHandlersAreWhatSilencesThem)
+TEST(QuietStart, NoNoiseFromAMissingCardAndAnAbsentJackServer)
 {
-    // Without them the same run speaks (so the two tests above do test something).
-    std::vector<std::string> env = EnvironmentWithout("ALSA_CONFIG_PATH");
-    env.push_back("TAVRO_AUDIO_DEBUG=1");
     int status = -1;
-    EXPECT_NE(ProbeOutput(env, &status), "");
+    EXPECT_EQ(ProbeOutput(NoisyEnvironment(), &status), "");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // Without the handlers the same run speaks, so the checks above do test something.
+    std::vector<std::string> env = NoisyEnvironment();
+    env.push_back("TAVRO_AUDIO_DEBUG=1");
+    std::string noise = ProbeOutput(env, &status);
+    EXPECT_NE(noise.find("ALSA lib"), std::string::npos) << noise;
+    EXPECT_NE(noise.find("jack"), std::string::npos) << noise;
 }
 
 }  // namespace
