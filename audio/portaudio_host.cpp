@@ -305,7 +305,8 @@ MMRESULT CheckOpenFlags(DWORD flags, DWORD_PTR callback, HWND* window)
     case CALLBACK_NULL: *window = nullptr; return MMSYSERR_NOERROR;
     case CALLBACK_WINDOW:
         *window = reinterpret_cast<HWND>(callback);
-        return IsWindow(*window) || (flags & WAVE_FORMAT_QUERY) ? MMSYSERR_NOERROR : MMSYSERR_INVALPARAM;
+        // A window that goes away later just gets nothing (SendMessage skips it).
+        return *window || (flags & WAVE_FORMAT_QUERY) ? MMSYSERR_NOERROR : MMSYSERR_INVALPARAM;
     default: return MMSYSERR_INVALFLAG;
     }
 }

@@ -197,6 +197,10 @@ TEST_F(WaveOutTest, RefusesWhatItCannotDo)
     }
     PCMWAVEFORMAT f = Format(8000);
     EXPECT_EQ(waveOutOpen(nullptr, 0, &f.wf, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
+    HWAVEOUT none = nullptr;
+    EXPECT_EQ(waveOutOpen(&none, 0, &f.wf, 0, 0, CALLBACK_WINDOW), MMSYSERR_INVALPARAM) << "no window to notify";
+    EXPECT_EQ(waveOutOpen(&none, 0, &f.wf, callback_, 0, 0x00030000), MMSYSERR_INVALFLAG) << "callback kinds we lack";
+    EXPECT_EQ(OpenOutputStreams(), 0u) << "a refused open leaves no stream";
 
     HWAVEOUT h = Open(8000);
     Bytes data = Pattern(10, 7);
