@@ -22,7 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kKeepAlive = std::chrono::milliseconds(1000);
-constexpr double kLeadSeconds = 0.05;  // a buffer is reported done this much before its end
+constexpr double kLeadSeconds = 0.1;  // a buffer is reported done this much before its end
 constexpr auto kDrainLimit = std::chrono::milliseconds(1000);
 
 struct Chunk {
