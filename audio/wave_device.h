@@ -138,8 +138,9 @@ MMRESULT waveOutOpen(HWAVEOUT* handle, UINT id, const WAVEFORMAT* format, DWORD_
                      DWORD_PTR dwInstance, DWORD flags);
 MMRESULT waveOutPrepareHeader(HWAVEOUT h, WAVEHDR* hdr, UINT size);
 MMRESULT waveOutUnprepareHeader(HWAVEOUT h, WAVEHDR* hdr, UINT size);
-// Copies the buffer's bytes at once; MM_WOM_DONE comes when they have been handed to the sound
-// system (a buffer of length 0 too).
+// Copies the buffer's bytes at once, so the caller may reuse the buffer after MM_WOM_DONE, which
+// comes about 100 ms before the last byte sounds: time enough to write the next buffer with no
+// gap. A buffer of length 0 comes back too.
 MMRESULT waveOutWrite(HWAVEOUT h, WAVEHDR* hdr, UINT size);
 MMRESULT waveOutPause(HWAVEOUT h);
 MMRESULT waveOutRestart(HWAVEOUT h);
