@@ -49,6 +49,13 @@ NoticeList& Notices()
     return list;
 }
 
+bool Listed(Notice* notice)
+{
+    NoticeList& list = Notices();
+    std::lock_guard<std::mutex> guard(list.lock);
+    return list.live.count(notice) != 0;
+}
+
 // Takes the notice off the list; nullptr for one that is not on it.
 std::unique_ptr<Notice> Claim(Notice* notice)
 {
@@ -64,7 +71,12 @@ std::atomic<std::uintptr_t> lastHandle{0};
 LRESULT RelayProc(HWND, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == kNoticeMessage) {
-        std::unique_ptr<Notice> notice = Claim(reinterpret_cast<Notice*>(wParam));
+        auto* posted = reinterpret_cast<Notice*>(wParam);
+        if (!Listed(posted))
+            return 0;
+        if (posted->output && posted->message == MM_WOM_DONE && HoldWhilePaused(posted))
+            return 0;  // stays on the list
+        std::unique_ptr<Notice> notice = Claim(posted);
         if (!notice)
             return 0;
         if (notice->markDone && notice->hdr &&

@@ -77,6 +77,9 @@ void PostInputArrived(std::uintptr_t handle);
 
 // Filled in by the output and input sides, called by the relay on the using thread.
 bool OutputHandleOpen(std::uintptr_t handle);
+// Keeps an output MM_WOM_DONE from the stream back while its handle is paused (posted again at
+// the restart or reset); true when it took the notice.
+bool HoldWhilePaused(Notice* notice);
 bool InputHandleOpen(std::uintptr_t handle);
 void DrainInput(std::uintptr_t handle);
 

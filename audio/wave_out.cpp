@@ -3,7 +3,8 @@
 // A stream outlives the handle that opened it: waveOutClose keeps it running for a moment, and
 // the next open at the same device and rate takes it over, so that one block follows another
 // without a gap. A buffer is reported done (MM_WOM_DONE) slightly before its last byte is
-// played, which gives the caller the time to close, open and write the next one.
+// played, which gives the caller the time to close, open and write the next one; while the
+// device is paused, a report on its way is held back until the restart.
 #include "audio/resampler.h"
 #include "audio/sound_host.h"
 #include "audio/wave_seam.h"
@@ -126,6 +127,8 @@ void Finished(void* user)
 struct OutputHandle {
     HWND window = nullptr;
     OutputStream* stream = nullptr;
+    bool paused = false;
+    std::vector<Notice*> held;  // MM_WOM_DONE that reached the relay while paused
 };
 
 // Under HostLock.
@@ -214,6 +217,16 @@ bool sound::OutputHandleOpen(std::uintptr_t handle)
 {
     std::lock_guard<std::mutex> guard(HostLock());
     return handles.count(handle) != 0;
+}
+
+bool sound::HoldWhilePaused(Notice* notice)
+{
+    std::lock_guard<std::mutex> guard(HostLock());
+    auto it = handles.find(notice->handle);
+    if (!notice->markDone || it == handles.end() || !it->second.paused)
+        return false;
+    it->second.held.push_back(notice);
+    return true;
 }
 
 void sound::CloseIdleOutputStreams(bool all)
@@ -306,7 +319,9 @@ MMRESULT waveOutOpen(HWAVEOUT* handle, UINT id, const WAVEFORMAT* format, DWORD_
             stream->paused = false;
             stream->played = 0;
         }
-        handles[value] = {window, stream};
+        OutputHandle& o = handles[value];
+        o.window = window;
+        o.stream = stream;
         *handle = reinterpret_cast<HWAVEOUT>(value);
         outbox.push_back(NewNotice(window, MM_WOM_OPEN, value, nullptr, true, false));
     }
@@ -370,12 +385,19 @@ MMRESULT waveOutWrite(HWAVEOUT h, WAVEHDR* hdr, UINT)
 
 static MMRESULT SetPaused(HWAVEOUT h, bool paused)
 {
-    std::lock_guard<std::mutex> guard(HostLock());
-    OutputHandle* o = Find(h);
-    if (!o)
-        return MMSYSERR_INVALHANDLE;
-    std::lock_guard<std::mutex> g(o->stream->lock);
-    o->stream->paused = paused;
+    std::vector<Notice*> outbox;
+    {
+        std::lock_guard<std::mutex> guard(HostLock());
+        OutputHandle* o = Find(h);
+        if (!o)
+            return MMSYSERR_INVALHANDLE;
+        o->paused = paused;
+        if (!paused)
+            outbox.swap(o->held);
+        std::lock_guard<std::mutex> g(o->stream->lock);
+        o->stream->paused = paused;
+    }
+    Post(outbox);
     return MMSYSERR_NOERROR;
 }
 
@@ -390,6 +412,11 @@ MMRESULT waveOutReset(HWAVEOUT h)
         OutputHandle* o = Find(h);
         if (!o)
             return MMSYSERR_INVALHANDLE;
+        outbox.swap(o->held);  // the earlier buffers first
+        for (Notice* n : outbox) {
+            n->hdr->dwFlags = (n->hdr->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+            n->markDone = false;  // returned: not to be held again
+        }
         OutputStream& s = *o->stream;
         std::lock_guard<std::mutex> g(s.lock);
         for (Chunk& c : s.chunks) {
@@ -443,7 +470,7 @@ MMRESULT waveOutClose(HWAVEOUT h)
         {
             OutputStream& s = *o->stream;
             std::lock_guard<std::mutex> g(s.lock);
-            if (s.HasUnreported(value))
+            if (s.HasUnreported(value) || !o->held.empty())
                 return WAVERR_STILLPLAYING;
             s.owner = 0;
             s.paused = false;

@@ -2,6 +2,8 @@
 #include "audio/wave_seam.h"
 #include "tests/audio/file_device.h"
 
+#include <chrono>
+
 namespace {
 
 class WaveOutTest : public DeviceTest {
@@ -264,6 +266,44 @@ TEST_F(WaveOutTest, ManyShortCyclesShareOneStream)
     EXPECT_EQ(Count(MM_WOM_DONE), static_cast<std::size_t>(kCycles));
     for (std::size_t i = 0; i < log_.size(); ++i)
         EXPECT_EQ(log_[i].message, (std::vector<UINT>{MM_WOM_OPEN, MM_WOM_DONE, MM_WOM_CLOSE})[i % 3]) << i;
+    ExpectAllPosted();
+}
+
+}  // namespace
+
+namespace {
+
+// A buffer is reported a little before its end; a pause in that moment must still hold the
+// report, or the caller would go on to the next block while paused.
+TEST_F(WaveOutTest, PauseHoldsADoneAlreadyOnItsWay)
+{
+    HWAVEOUT h = Open(8000);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_OPEN) == 1; }));
+    Bytes data = Pattern(200, 11);  // shorter than the lead: reported at once
+    WAVEHDR hdr{};
+    Write(h, hdr, data);
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!HasPostedMessages() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(HasPostedMessages()) << "the report is on its way";
+    ASSERT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
+    PumpFor(100);
+    EXPECT_EQ(Count(MM_WOM_DONE), 0u);
+    EXPECT_EQ(waveOutClose(h), WAVERR_STILLPLAYING);
+    EXPECT_EQ(Call([&] { return waveOutRestart(h); }), MMSYSERR_NOERROR);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 1; }));
+    EXPECT_EQ(log_.back().flags & (WHDR_DONE | WHDR_INQUEUE), WHDR_DONE);
+
+    // Held reports come back with a reset as well.
+    Write(h, hdr, data);
+    while (!HasPostedMessages() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
+    PumpFor(50);
+    EXPECT_EQ(Count(MM_WOM_DONE), 1u);
+    EXPECT_EQ(waveOutReset(h), MMSYSERR_NOERROR);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 2; }));
+    EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
     ExpectAllPosted();
 }
 
