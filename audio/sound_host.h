@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <mutex>
-#include <string>
 #include <vector>
 
 namespace sound {
@@ -22,7 +21,8 @@ std::mutex& HostLock();
 // False when it cannot start (then there are no devices). Call with HostLock held.
 bool HostReady();
 
-// Lists the devices again when nothing is open and the last count is a second old.
+// Lists the devices again when nothing is open and the last count is a second old (HostLock
+// held).
 void RecountDevices();
 
 // PortAudio device indices in our order: the default device first, then the others.
@@ -63,7 +63,7 @@ struct Notice {
     std::uintptr_t handle = 0;
     WAVEHDR* hdr = nullptr;
     bool output = false;   // handle is an output handle
-    bool markDone = false; // set WHDR_DONE and clear WHDR_INQUEUE if the handle is still open
+    bool markDone = false; // from a stream: set WHDR_DONE, clear WHDR_INQUEUE if the handle is open
 };
 // A new notice, kept on a list until the relay delivers it (what is never delivered, for
 // instance at exit, is freed with the list). Call on the using thread.
