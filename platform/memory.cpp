@@ -1,16 +1,22 @@
-// Global memory blocks over malloc/realloc: large blocks grow and shrink by remapping, not copying.
+// Global memory blocks. Small blocks live on the heap; large ones are anonymous mappings that are
+// populated in one go (not page by page on first touch) and resized by remapping, never copied.
 #include "platform/memory.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 struct GlobalBlock {
     BYTE* bytes = nullptr;
     DWORD size = 0;
+    std::size_t mapped = 0;  // bytes mapped for a large block; 0 for a heap block
 };
 
 namespace {
+constexpr std::size_t LARGE_BLOCK = 1 << 20;
 int failCountdown = 0;
 std::size_t alive = 0;
 
@@ -19,6 +25,20 @@ bool AllocationAllowed()
     if (failCountdown > 0 && --failCountdown == 0)
         return false;
     return true;
+}
+
+std::size_t PageRounded(std::size_t n)
+{
+    static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return (n + page - 1) / page * page;
+}
+
+// A zero-filled mapping of at least n bytes with its pages already present.
+BYTE* MapPages(std::size_t n, std::size_t* mapped)
+{
+    *mapped = PageRounded(n);
+    void* p = ::mmap(nullptr, *mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<BYTE*>(p);
 }
 }  // namespace
 
@@ -32,9 +52,13 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD size)
     auto* block = new (std::nothrow) GlobalBlock;
     if (!block)
         return nullptr;
-    // malloc(0) may return nullptr; keep one byte so a zero-sized block is still a block.
-    block->bytes = static_cast<BYTE*>((flags & GMEM_ZEROINIT) ? std::calloc(size ? size : 1, 1)
-                                                               : std::malloc(size ? size : 1));
+    if (size >= LARGE_BLOCK) {
+        block->bytes = MapPages(size, &block->mapped);  // mappings are always zero-filled
+    } else {
+        // malloc(0) may return nullptr; keep one byte so a zero-sized block is still a block.
+        block->bytes = static_cast<BYTE*>((flags & GMEM_ZEROINIT) ? std::calloc(size ? size : 1, 1)
+                                                                   : std::malloc(size ? size : 1));
+    }
     if (!block->bytes) {
         delete block;
         return nullptr;
@@ -50,12 +74,37 @@ HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD size, UINT flags)
         return nullptr;
     if (size > h->size && !AllocationAllowed())
         return nullptr;
-    auto* bytes = static_cast<BYTE*>(std::realloc(h->bytes, size ? size : 1));
-    if (!bytes)
-        return nullptr;
-    if ((flags & GMEM_ZEROINIT) && size > h->size)
-        std::memset(bytes + h->size, 0, size - h->size);
-    h->bytes = bytes;
+    DWORD old = h->size;
+    if (h->mapped) {
+        std::size_t want = PageRounded(size ? size : 1);
+        if (want != h->mapped) {
+            void* p = ::mremap(h->bytes, h->mapped, want, MREMAP_MAYMOVE);
+            if (p == MAP_FAILED)
+                return nullptr;
+            h->bytes = static_cast<BYTE*>(p);
+        }
+        // Pages added by remapping are zero; bytes left over from a shrink in the last page are not.
+        std::size_t stale = want < h->mapped ? want : h->mapped;
+        if ((flags & GMEM_ZEROINIT) && size > old && stale > old)
+            std::memset(h->bytes + old, 0, (size < stale ? size : stale) - old);
+        h->mapped = want;
+    } else if (size >= LARGE_BLOCK) {
+        std::size_t mapped = 0;
+        BYTE* p = MapPages(size, &mapped);
+        if (!p)
+            return nullptr;
+        std::memcpy(p, h->bytes, old);  // the rest of the mapping is zero already
+        std::free(h->bytes);
+        h->bytes = p;
+        h->mapped = mapped;
+    } else {
+        auto* p = static_cast<BYTE*>(std::realloc(h->bytes, size ? size : 1));
+        if (!p)
+            return nullptr;
+        if ((flags & GMEM_ZEROINIT) && size > old)
+            std::memset(p + old, 0, size - old);
+        h->bytes = p;
+    }
     h->size = size;
     return h;
 }
@@ -63,7 +112,10 @@ HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD size, UINT flags)
 HGLOBAL GlobalFree(HGLOBAL h)
 {
     if (h) {
-        std::free(h->bytes);
+        if (h->mapped)
+            ::munmap(h->bytes, h->mapped);
+        else
+            std::free(h->bytes);
         delete h;
         --alive;
     }

@@ -17,6 +17,7 @@ constexpr DWORD SILENCE_PIECE = 1000;
 struct Writer {
     HFILE file;
     DWORD total = 0;  // sample bytes written
+    unsigned long long offset = 0;  // position in the file
     bool failed = false;
 
     void Write(const BYTE* bytes, DWORD count)
@@ -24,18 +25,24 @@ struct Writer {
         if (failed)
             return;
         UINT n = _lwrite(file, bytes, count);
-        if (n == FILE_IO_ERROR || n != count)
+        if (n == FILE_IO_ERROR || n != count) {
             failed = true;
-        else
+        } else {
             total += n;
+            offset += n;
+        }
     }
-    // Writes in pieces of at most `piece` bytes.
+    // Writes in pieces of at most `piece` bytes that end on multiples of `piece` in the file, so
+    // that after the 44-byte .WAV header the page cache still sees whole pages.
     void WritePieces(const BYTE* bytes, DWORD count, DWORD piece)
     {
-        for (DWORD i = 0; i < count / piece && !failed; ++i)
-            Write(bytes + static_cast<std::size_t>(i) * piece, piece);
-        if (count % piece)
-            Write(bytes + count - count % piece, count % piece);
+        while (count > 0 && !failed) {
+            DWORD room = piece - static_cast<DWORD>(offset % piece);
+            DWORD n = count < room ? count : room;
+            Write(bytes, n);
+            bytes += n;
+            count -= n;
+        }
     }
 };
 

@@ -21,8 +21,9 @@ Bytes WaveFile(DWORD rate, const Bytes& samples, WORD type = 1, WORD chan = 1, W
     h.resol = resol;
     std::memcpy(h.data, "data", 4);
     h.datal = datal < 0 ? static_cast<DWORD>(samples.size()) : static_cast<DWORD>(datal);
-    Bytes file(reinterpret_cast<BYTE*>(&h), reinterpret_cast<BYTE*>(&h) + sizeof h);
-    file.insert(file.end(), samples.begin(), samples.end());
+    Bytes file(sizeof h + samples.size());
+    std::memcpy(file.data(), &h, sizeof h);
+    std::copy(samples.begin(), samples.end(), file.begin() + sizeof h);
     return file;
 }
 
