@@ -25,6 +25,8 @@ WORD wNumIn = 0, wNumOut = 0;
 WAVEINCAPS waveincaps = {};
 WAVEOUTCAPS waveoutcaps = {};
 WORD idwavein = 0, idwaveout = 0;
+HWAVEOUT hwaveout = nullptr;
+HWAVEIN hwavein = nullptr;
 PCMWAVEFORMAT pcmwaveformat = {};
 
 void ResetWindowGlobals()
@@ -48,5 +50,7 @@ void ResetWindowGlobals()
     std::memset(&waveincaps, 0, sizeof waveincaps);
     std::memset(&waveoutcaps, 0, sizeof waveoutcaps);
     idwavein = idwaveout = 0;
+    hwaveout = nullptr;
+    hwavein = nullptr;
     std::memset(&pcmwaveformat, 0, sizeof pcmwaveformat);
 }

@@ -6,7 +6,7 @@
 #include "platform/gdi.h"
 #include "platform/menu.h"
 #include "platform/window.h"
-#include "shell/wave_link.h"
+#include "audio/wave_device.h"
 
 extern HINSTANCE hInst;
 extern HINSTANCE hPInst;
@@ -35,6 +35,8 @@ extern WORD wNumIn, wNumOut;
 extern WAVEINCAPS waveincaps;
 extern WAVEOUTCAPS waveoutcaps;
 extern WORD idwavein, idwaveout;
+extern HWAVEOUT hwaveout;
+extern HWAVEIN hwavein;
 extern PCMWAVEFORMAT pcmwaveformat;
 
 // Control ids and their texts.
