@@ -1,0 +1,358 @@
+// PortAudio start-up with quiet JACK and ALSA handlers, the device tables and the relay window.
+#include "audio/sound_host.h"
+#include "audio/wave_seam.h"
+
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <thread>
+#include <unordered_set>
+#include <utility>
+
+namespace sound {
+namespace {
+
+// Private messages of the relay window.
+constexpr UINT kNoticeMessage = 0x7FF0;
+constexpr UINT kInputMessage = 0x7FF1;
+
+// Lowest and highest rates a caller may ask for (time constants give 3906 Hz to 1 MHz).
+constexpr DWORD kMinRate = 100;
+constexpr DWORD kMaxRate = 1000000;
+
+// Without a sound server, libjack and alsa-lib report each failed probe on standard error.
+extern "C" void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void QuietJack(const char*) {}
+
+std::atomic<HWND> relayWindow{nullptr};
+
+// Notices made and not yet delivered.
+struct NoticeList {
+    std::mutex lock;
+    std::unordered_set<Notice*> live;
+    ~NoticeList()
+    {
+        for (Notice* n : live)
+            delete n;
+    }
+};
+NoticeList& Notices()
+{
+    static NoticeList list;
+    return list;
+}
+
+bool Listed(Notice* notice)
+{
+    NoticeList& list = Notices();
+    std::lock_guard<std::mutex> guard(list.lock);
+    return list.live.count(notice) != 0;
+}
+
+// Takes the notice off the list; nullptr for one that is not on it.
+std::unique_ptr<Notice> Claim(Notice* notice)
+{
+    NoticeList& list = Notices();
+    std::lock_guard<std::mutex> guard(list.lock);
+    if (!list.live.erase(notice))
+        return nullptr;
+    return std::unique_ptr<Notice>(notice);
+}
+
+std::atomic<std::uintptr_t> lastHandle{0};
+
+LRESULT RelayProc(HWND, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == kNoticeMessage) {
+        auto* posted = reinterpret_cast<Notice*>(wParam);
+        if (!Listed(posted))
+            return 0;
+        if (posted->output && posted->message == MM_WOM_DONE && HoldWhilePaused(posted))
+            return 0;  // stays on the list
+        std::unique_ptr<Notice> notice = Claim(posted);
+        if (!notice)
+            return 0;
+        if (notice->markDone && notice->hdr &&
+            (notice->output ? OutputHandleOpen(notice->handle) : InputHandleOpen(notice->handle)))
+            notice->hdr->dwFlags = (notice->hdr->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+        if (notice->window)
+            SendMessage(notice->window, notice->message, notice->handle, reinterpret_cast<LPARAM>(notice->hdr));
+    } else if (message == kInputMessage) {
+        DrainInput(wParam);
+    }
+    return 0;
+}
+
+// PortAudio for the life of the process, and the thread that closes output streams left idle.
+class Host {
+public:
+    Host()
+    {
+        if (!std::getenv("TAVRO_AUDIO_DEBUG")) {
+            jack_set_error_function(QuietJack);
+            jack_set_info_function(QuietJack);
+            snd_lib_error_set_handler(QuietAlsa);
+        }
+        Start();
+    }
+    ~Host()
+    {
+        if (reaper_.joinable()) {
+            {
+                std::lock_guard<std::mutex> guard(reaperLock_);
+                stopping_ = true;
+            }
+            wake_.notify_all();
+            reaper_.join();
+        }
+        std::lock_guard<std::mutex> guard(HostLock());
+        if (ready_)
+            Pa_Terminate();  // closes whatever streams are still open
+    }
+
+    // PortAudio lists the devices when it starts: starting it again takes in devices that came
+    // or went. Only while no stream is open.
+    void Restart()
+    {
+        if (ready_)
+            Pa_Terminate();
+        Start();
+    }
+
+    bool ready_ = false;
+    std::vector<PaDeviceIndex> outputs_;
+    std::vector<PaDeviceIndex> inputs_;
+    std::chrono::steady_clock::time_point counted_;
+
+private:
+    void Start()
+    {
+        outputs_.clear();
+        inputs_.clear();
+        counted_ = std::chrono::steady_clock::now();
+        ready_ = Pa_Initialize() == paNoError;
+        if (!ready_)
+            return;
+        BuildTables();
+        if (!reaper_.joinable())
+            reaper_ = std::thread([this] { Reap(); });
+    }
+
+    void BuildTables()
+    {
+        auto build = [](std::vector<PaDeviceIndex>& list, PaDeviceIndex preferred, bool input) {
+            int count = Pa_GetDeviceCount();
+            auto usable = [input](PaDeviceIndex i) {
+                const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+                return info && (input ? info->maxInputChannels : info->maxOutputChannels) > 0;
+            };
+            if (preferred != paNoDevice && usable(preferred))
+                list.push_back(preferred);
+            for (PaDeviceIndex i = 0; i < count; ++i)
+                if (i != preferred && usable(i))
+                    list.push_back(i);
+        };
+        build(outputs_, Pa_GetDefaultOutputDevice(), false);
+        build(inputs_, Pa_GetDefaultInputDevice(), true);
+    }
+
+    void Reap()
+    {
+        std::unique_lock<std::mutex> lock(reaperLock_);
+        while (!stopping_) {
+            wake_.wait_for(lock, std::chrono::milliseconds(200));
+            if (stopping_)
+                break;
+            lock.unlock();
+            {
+                std::lock_guard<std::mutex> guard(HostLock());
+                CloseIdleOutputStreams(false);
+            }
+            lock.lock();
+        }
+    }
+
+    std::thread reaper_;
+    std::mutex reaperLock_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+};
+
+Host& TheHost()
+{
+    // Made on first use, so it goes before the message queue at exit.
+    static Host host;
+    return host;
+}
+
+std::map<std::pair<PaDeviceIndex, int>, std::pair<bool, StreamShape>> shapeCache;  // HostLock
+double forcedRate = 0;  // HostLock
+int forcedChannels = 0;  // HostLock
+
+bool Supported(PaDeviceIndex device, bool input, int channels, double rate)
+{
+    PaStreamParameters p = Parameters(device, input, channels);
+    return Pa_IsFormatSupported(input ? &p : nullptr, input ? nullptr : &p, rate) == paFormatIsSupported;
+}
+
+}  // namespace
+
+std::mutex& HostLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+bool HostReady() { return TheHost().ready_; }
+
+void RecountDevices()
+{
+    Host& host = TheHost();
+    if (std::chrono::steady_clock::now() - host.counted_ < std::chrono::seconds(1))
+        return;  // the settings dialog counts both kinds at once: start PortAudio once for them
+    CloseIdleOutputStreams(true);
+    if (OutputInUse() || InputInUse())
+        return;
+    shapeCache.clear();
+    host.Restart();
+}
+const std::vector<PaDeviceIndex>& OutputDevices() { return TheHost().outputs_; }
+const std::vector<PaDeviceIndex>& InputDevices() { return TheHost().inputs_; }
+
+Caps DeviceCaps(PaDeviceIndex device)
+{
+    Caps caps{};
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    const char* name = info && info->name ? info->name : "";
+    std::size_t n = std::strlen(name);
+    if (n > MAXPNAMELEN - 1) {
+        n = MAXPNAMELEN - 1;
+        while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
+            --n;  // do not cut a UTF-8 character
+    }
+    std::memcpy(caps.name, name, n);
+    caps.name[n] = '\0';
+    const PaVersionInfo* version = Pa_GetVersionInfo();
+    caps.version = static_cast<WORD>(((version->versionMajor & 0xFF) << 8) | (version->versionMinor & 0xFF));
+    return caps;
+}
+
+MMRESULT CheckFormat(const WAVEFORMAT* format)
+{
+    if (!format)
+        return MMSYSERR_INVALPARAM;
+    if (format->wFormatTag != WAVE_FORMAT_PCM || format->nChannels != 1 || format->nBlockAlign != 1 ||
+        reinterpret_cast<const PCMWAVEFORMAT*>(format)->wBitsPerSample != 8 ||
+        format->nSamplesPerSec < kMinRate || format->nSamplesPerSec > kMaxRate)
+        return WAVERR_BADFORMAT;
+    return MMSYSERR_NOERROR;
+}
+
+PaStreamParameters Parameters(PaDeviceIndex device, bool input, int channels)
+{
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    PaStreamParameters p{};
+    p.device = device;
+    p.channelCount = channels;
+    p.sampleFormat = paInt16;  // also for 8-bit input: PortAudio's own 8-bit capture is broken
+    p.suggestedLatency = input ? info->defaultHighInputLatency : info->defaultHighOutputLatency;
+    return p;
+}
+
+bool ChooseShape(PaDeviceIndex device, bool input, DWORD rate, StreamShape* shape)
+{
+    auto key = std::make_pair(input ? -1 - device : device, static_cast<int>(rate));
+    auto cached = shapeCache.find(key);
+    if (cached != shapeCache.end()) {
+        *shape = cached->second.second;
+        return cached->second.first;
+    }
+    // The caller's rate where the device takes it (hw: devices refuse rates such as 11111 Hz),
+    // otherwise a common device rate that the samples are converted to.
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    const double rates[] = {forcedRate > 0 ? forcedRate : static_cast<double>(rate), info->defaultSampleRate,
+                            48000.0, 44100.0};
+    bool found = false;
+    for (double r : rates) {
+        for (int channels : {1, 2}) {
+            if (forcedChannels && channels != forcedChannels)
+                continue;
+            if (!found && r > 0 && Supported(device, input, channels, r)) {
+                shape->deviceRate = r;
+                shape->channels = channels;
+                found = true;
+            }
+        }
+    }
+    shapeCache[key] = {found, *shape};
+    return found;
+}
+
+MMRESULT ResultFromPaError(PaError error)
+{
+    switch (error) {
+    case paNoError: return MMSYSERR_NOERROR;
+    case paDeviceUnavailable: return MMSYSERR_ALLOCATED;
+    case paInvalidSampleRate:
+    case paSampleFormatNotSupported:
+    case paInvalidChannelCount: return WAVERR_BADFORMAT;
+    case paInsufficientMemory: return MMSYSERR_NOMEM;
+    case paInvalidDevice: return MMSYSERR_BADDEVICEID;
+    default: return MMSYSERR_ERROR;
+    }
+}
+
+MMRESULT CheckOpenFlags(DWORD flags, DWORD_PTR callback, HWND* window)
+{
+    if (flags & ~(CALLBACK_TYPEMASK | WAVE_FORMAT_QUERY | WAVE_ALLOWSYNC))
+        return MMSYSERR_INVALFLAG;
+    switch (flags & CALLBACK_TYPEMASK) {
+    case CALLBACK_NULL: *window = nullptr; return MMSYSERR_NOERROR;
+    case CALLBACK_WINDOW:
+        *window = reinterpret_cast<HWND>(callback);
+        // A window that goes away later just gets nothing (SendMessage skips it).
+        return *window || (flags & WAVE_FORMAT_QUERY) ? MMSYSERR_NOERROR : MMSYSERR_INVALPARAM;
+    default: return MMSYSERR_INVALFLAG;
+    }
+}
+
+std::uintptr_t NewHandleValue() { return ++lastHandle; }
+
+Notice* NewNotice(HWND window, UINT message, std::uintptr_t handle, WAVEHDR* hdr, bool output, bool markDone)
+{
+    auto* n = new Notice{window, message, handle, hdr, output, markDone};
+    NoticeList& list = Notices();
+    std::lock_guard<std::mutex> guard(list.lock);
+    list.live.insert(n);
+    return n;
+}
+
+void PrepareRelay()
+{
+    if (!IsWindow(relayWindow.load()))
+        relayWindow = CreateWindowObject(RelayProc, nullptr, 0);
+}
+
+void PostNotice(Notice* notice)
+{
+    PostMessage(relayWindow.load(), kNoticeMessage, reinterpret_cast<WPARAM>(notice), 0);
+}
+
+void PostInputArrived(std::uintptr_t handle) { PostMessage(relayWindow.load(), kInputMessage, handle, 0); }
+
+}  // namespace sound
+
+void ForceDeviceShape(double rate, int channels)
+{
+    std::lock_guard<std::mutex> guard(sound::HostLock());
+    sound::forcedRate = rate;
+    sound::forcedChannels = channels;
+    sound::shapeCache.clear();
+}

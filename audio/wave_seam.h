@@ -1,0 +1,13 @@
+// Test seam of the wave devices: the output streams kept alive between opens, the device rate.
+#pragma once
+
+#include <cstddef>
+
+// Output streams open now, in use or kept alive for a next open at the same device and rate.
+std::size_t OpenOutputStreams();
+// Closes the streams kept alive, once what they still hold has played.
+void CloseIdleWaveStreams();
+// Opens the streams opened from now on at this device rate and channel count, converting as for
+// a device that refuses the caller's rate or mono; 0 goes back to the caller's rate and mono
+// where the device takes them.
+void ForceDeviceShape(double rate, int channels);

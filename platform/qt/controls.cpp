@@ -1,0 +1,542 @@
+// Child controls as Qt widgets: push, radio and check buttons, group boxes, scroll bars, static
+// texts and icons, one-line and multi-line edits, list and drop-down boxes; their messages and
+// the notifications they send to their parent.
+#include "platform/controls.h"
+#include "platform/qt/native.h"
+#include "resources/resources.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include <strings.h>
+
+namespace {
+// Set while the program itself changes a control, so only the user's changes notify.
+int programChange = 0;
+struct ProgramChange {
+    ProgramChange() { ++programChange; }
+    ~ProgramChange() { --programChange; }
+};
+
+class EditControl : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QLineEdit::focusInEvent(e);
+        SendNotification(HandleOf(this), EN_SETFOCUS);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QLineEdit::focusOutEvent(e);
+        SendNotification(HandleOf(this), EN_KILLFOCUS);
+    }
+};
+
+class MultiEditControl : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QPlainTextEdit::focusInEvent(e);
+        SendNotification(HandleOf(this), EN_SETFOCUS);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QPlainTextEdit::focusOutEvent(e);
+        SendNotification(HandleOf(this), EN_KILLFOCUS);
+    }
+};
+
+void SendScroll(HWND hwnd, WPARAM code, int thumb)
+{
+    HWND parent = hwnd->parent;
+    UINT message = (Native(hwnd)->style & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+    SendMessage(parent, message, code, MAKELONG(WORD(thumb), WORD(hwnd->id)));
+}
+
+// The thumb follows the user only while dragging; otherwise it stays where SetScrollPos put it.
+class ScrollBarControl : public QScrollBar {
+public:
+    ScrollBarControl(Qt::Orientation o, QWidget* parent) : QScrollBar(o, parent)
+    {
+        connect(this, &QAbstractSlider::actionTriggered, [this](int action) { Action(action); });
+        connect(this, &QAbstractSlider::sliderReleased, [this] {
+            HWND h = HandleOf(this);
+            if (!Native(h))
+                return;
+            int thumb = sliderPosition();
+            SendScroll(h, SB_THUMBPOSITION, thumb);
+            if (NativeWindow* n = Native(h)) {
+                ProgramChange guard;
+                setValue(n->scrollPos);
+            }
+        });
+    }
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        QScrollBar::mouseReleaseEvent(e);
+        if (HWND h = HandleOf(this); Native(h))
+            SendScroll(h, SB_ENDSCROLL, Native(h)->scrollPos);
+    }
+private:
+    void Action(int action)
+    {
+        HWND h = HandleOf(this);
+        NativeWindow* n = Native(h);
+        if (!n || programChange)
+            return;
+        WPARAM code;
+        switch (action) {
+        case SliderSingleStepAdd: code = SB_LINEDOWN; break;
+        case SliderSingleStepSub: code = SB_LINEUP; break;
+        case SliderPageStepAdd: code = SB_PAGEDOWN; break;
+        case SliderPageStepSub: code = SB_PAGEUP; break;
+        case SliderToMinimum: code = SB_TOP; break;
+        case SliderToMaximum: code = SB_BOTTOM; break;
+        case SliderMove: SendScroll(h, SB_THUMBTRACK, sliderPosition()); return;
+        default: return;
+        }
+        setSliderPosition(n->scrollPos);
+        SendScroll(h, code, n->scrollPos);
+    }
+};
+
+QString WithoutMnemonics(const QString& text)
+{
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+Qt::Alignment EditAlignment(DWORD style)
+{
+    if (style & ES_CENTER)
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    if (style & ES_RIGHT)
+        return Qt::AlignRight | Qt::AlignVCenter;
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+void LimitText(HWND hwnd)
+{
+    NativeWindow* n = Native(hwnd);
+    if (n->kind == NativeKind::Edit) {
+        static_cast<QLineEdit*>(n->widget)->setMaxLength(n->textLimit > 0 ? n->textLimit : 32767);
+    } else if (n->kind == NativeKind::MultiEdit && n->textLimit > 0) {
+        auto* edit = static_cast<QPlainTextEdit*>(n->widget);
+        QString text = edit->toPlainText();
+        if (text.size() > n->textLimit) {
+            ProgramChange guard;
+            edit->setPlainText(text.left(n->textLimit));
+        }
+    }
+}
+
+// Uncheck the other automatic radio buttons of the same group (between WS_GROUP marks).
+void CheckInGroup(HWND hwnd)
+{
+    HWND parent = hwnd->parent;
+    NativeWindow* p = Native(parent);
+    if (!p)
+        return;
+    auto& kids = p->children;
+    auto self = std::find(kids.begin(), kids.end(), hwnd);
+    auto first = self;
+    while (first != kids.begin() && !(Native(*first)->style & WS_GROUP))
+        --first;
+    for (auto it = first; it != kids.end(); ++it) {
+        if (it != first && (Native(*it)->style & WS_GROUP))
+            break;
+        NativeWindow* n = Native(*it);
+        if (n->kind == NativeKind::RadioButton && *it != hwnd) {
+            ProgramChange guard;
+            static_cast<QAbstractButton*>(n->widget)->setChecked(false);
+        }
+    }
+}
+
+LRESULT ListMessage(NativeWindow* n, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* list = static_cast<QListWidget*>(n->widget);
+    ProgramChange guard;
+    switch (message) {
+    case LB_ADDSTRING: {
+        QString text = FromText(reinterpret_cast<const char*>(lParam));
+        int row = list->count();
+        if (n->style & LBS_SORT)
+            for (row = 0; row < list->count() && QString::compare(list->item(row)->text(), text, Qt::CaseInsensitive) <= 0;)
+                ++row;
+        list->insertItem(row, text);
+        return row;
+    }
+    case LB_RESETCONTENT: list->clear(); return 0;
+    case LB_SETCURSEL:
+        if (LONG(wParam) < 0 || int(wParam) >= list->count()) {
+            list->setCurrentRow(-1);
+            return LB_ERR;
+        }
+        list->setCurrentRow(int(wParam));
+        return LRESULT(wParam);
+    case LB_GETCURSEL: return list->currentRow() < 0 ? LB_ERR : list->currentRow();
+    case LB_GETCOUNT: return list->count();
+    case LB_GETTEXT:
+    case LB_GETTEXTLEN: {
+        QListWidgetItem* item = list->item(int(wParam));
+        if (!item)
+            return LB_ERR;
+        QByteArray bytes = item->text().toUtf8();
+        if (message == LB_GETTEXT)
+            CopyText(item->text(), reinterpret_cast<char*>(lParam), int(bytes.size()) + 1);
+        return bytes.size();
+    }
+    default: return 0;
+    }
+}
+
+LRESULT ComboMessage(NativeWindow* n, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* combo = static_cast<QComboBox*>(n->widget);
+    ProgramChange guard;
+    switch (message) {
+    case CB_ADDSTRING: {
+        QString text = FromText(reinterpret_cast<const char*>(lParam));
+        int row = combo->count();
+        if (n->style & CBS_SORT)
+            for (row = 0; row < combo->count() && QString::compare(combo->itemText(row), text, Qt::CaseInsensitive) <= 0;)
+                ++row;
+        combo->insertItem(row, text);
+        if (combo->count() == 1)
+            combo->setCurrentIndex(-1);
+        return row;
+    }
+    case CB_RESETCONTENT: combo->clear(); return 0;
+    case CB_SETCURSEL:
+        if (LONG(wParam) < 0 || int(wParam) >= combo->count()) {
+            combo->setCurrentIndex(-1);
+            return CB_ERR;
+        }
+        combo->setCurrentIndex(int(wParam));
+        return LRESULT(wParam);
+    case CB_GETCURSEL: return combo->currentIndex() < 0 ? CB_ERR : combo->currentIndex();
+    case CB_GETCOUNT: return combo->count();
+    case CB_GETLBTEXT:
+    case CB_GETLBTEXTLEN: {
+        if (int(wParam) < 0 || int(wParam) >= combo->count())
+            return CB_ERR;
+        QString text = combo->itemText(int(wParam));
+        QByteArray bytes = text.toUtf8();
+        if (message == CB_GETLBTEXT)
+            CopyText(text, reinterpret_cast<char*>(lParam), int(bytes.size()) + 1);
+        return bytes.size();
+    }
+    default: return 0;
+    }
+}
+
+LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    NativeWindow* n = Native(hwnd);
+    if (!n)
+        return 0;
+    switch (n->kind) {
+    case NativeKind::Edit:
+    case NativeKind::MultiEdit:
+        if (message == EM_LIMITTEXT) {
+            n->textLimit = int(wParam);
+            LimitText(hwnd);
+        }
+        return 0;
+    case NativeKind::RadioButton:
+    case NativeKind::CheckBox:
+        if (message == BM_GETCHECK)
+            return static_cast<QAbstractButton*>(n->widget)->isChecked() ? 1 : 0;
+        if (message == BM_SETCHECK) {
+            ProgramChange guard;
+            static_cast<QAbstractButton*>(n->widget)->setChecked(wParam != 0);
+        }
+        return 0;
+    case NativeKind::ListBox: return ListMessage(n, message, wParam, lParam);
+    case NativeKind::ComboBox: return ComboMessage(n, message, wParam, lParam);
+    default: return 0;
+    }
+}
+
+QWidget* ParentWidget(HWND parent)
+{
+    NativeWindow* p = Native(parent);
+    return p->client ? p->client : p->widget;
+}
+}  // namespace
+
+NativeKind ControlKind(const char* className, DWORD style)
+{
+    if (strcasecmp(className, "button") == 0) {
+        switch (style & BS_TYPEMASK) {
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX: return NativeKind::CheckBox;
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: return NativeKind::RadioButton;
+        case BS_GROUPBOX: return NativeKind::GroupBox;
+        default: return NativeKind::PushButton;
+        }
+    }
+    if (strcasecmp(className, "scrollbar") == 0)
+        return NativeKind::ScrollBar;
+    if (strcasecmp(className, "static") == 0)
+        return (style & 0x0F) == SS_ICON         ? NativeKind::Icon
+               : (style & 0x0F) == SS_BLACKFRAME ? NativeKind::BlackFrame
+                                                 : NativeKind::Static;
+    if (strcasecmp(className, "edit") == 0)
+        return (style & ES_MULTILINE) ? NativeKind::MultiEdit : NativeKind::Edit;
+    if (strcasecmp(className, "listbox") == 0)
+        return NativeKind::ListBox;
+    if (strcasecmp(className, "combobox") == 0)
+        return NativeKind::ComboBox;
+    return NativeKind::Frame;
+}
+
+HWND CreateControl(NativeKind kind, const char* text, DWORD style, const QRect& geometry, HWND parent, int id)
+{
+    HWND hwnd = CreateWindowObject(ControlProc, parent, id);
+    auto* n = new NativeWindow;
+    hwnd->native = n;
+    n->kind = kind;
+    n->style = style;
+    QWidget* pw = ParentWidget(parent);
+    QString caption = FromText(text);
+    QWidget* w = nullptr;
+    switch (kind) {
+    case NativeKind::PushButton: {
+        auto* b = new QPushButton(caption, pw);
+        b->setAutoDefault(false);
+        QObject::connect(b, &QPushButton::clicked, [hwnd] { SendNotification(hwnd, BN_CLICKED); });
+        w = b;
+        break;
+    }
+    case NativeKind::RadioButton:
+    case NativeKind::CheckBox: {
+        QAbstractButton* b = kind == NativeKind::RadioButton ? static_cast<QAbstractButton*>(new QRadioButton(caption, pw))
+                                                             : new QCheckBox(caption, pw);
+        b->setAutoExclusive(false);
+        bool automatic = (style & BS_TYPEMASK) == BS_AUTORADIOBUTTON || (style & BS_TYPEMASK) == BS_AUTOCHECKBOX;
+        QObject::connect(b, &QAbstractButton::toggled, [hwnd, b, automatic](bool checked) {
+            if (programChange || !Native(hwnd))
+                return;
+            if (!automatic) {
+                // Only the procedure checks these buttons; a click just reports itself.
+                ProgramChange guard;
+                b->setChecked(!checked);
+            } else if (checked && Native(hwnd)->kind == NativeKind::RadioButton) {
+                CheckInGroup(hwnd);
+            }
+        });
+        QObject::connect(b, &QAbstractButton::clicked, [hwnd] { SendNotification(hwnd, BN_CLICKED); });
+        w = b;
+        break;
+    }
+    case NativeKind::GroupBox: {
+        auto* g = new QGroupBox(caption, pw);
+        g->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w = g;
+        break;
+    }
+    case NativeKind::BlackFrame: {
+        auto* frame = new QFrame(pw);
+        frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+        frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w = frame;
+        break;
+    }
+    case NativeKind::ScrollBar: {
+        auto* bar = new ScrollBarControl((style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, pw);
+        bar->setRange(0, 100);
+        n->scrollMin = 0;
+        n->scrollMax = 100;
+        w = bar;
+        break;
+    }
+    case NativeKind::Static: {
+        auto* label = new QLabel(WithoutMnemonics(caption), pw);
+        DWORD align = style & 0x0F;
+        label->setAlignment(align == SS_CENTER ? Qt::AlignHCenter | Qt::AlignTop
+                            : align == SS_RIGHT ? Qt::AlignRight | Qt::AlignTop
+                                                : Qt::AlignLeft | Qt::AlignTop);
+        label->setWordWrap(true);
+        w = label;
+        break;
+    }
+    case NativeKind::Icon: {
+        auto* label = new QLabel(pw);
+        if (const char* const* xpm = FindBitmapResource(text))
+            label->setPixmap(QPixmap(xpm));
+        w = label;
+        break;
+    }
+    case NativeKind::Edit: {
+        auto* edit = new EditControl(caption, pw);
+        edit->setAlignment(EditAlignment(style));
+        edit->setReadOnly(style & ES_READONLY);
+        edit->setFrame(style & WS_BORDER);
+        QObject::connect(edit, &QLineEdit::textChanged, [hwnd] { SendNotification(hwnd, EN_CHANGE); });
+        w = edit;
+        break;
+    }
+    case NativeKind::MultiEdit: {
+        auto* edit = new MultiEditControl(caption, pw);
+        edit->setReadOnly(style & ES_READONLY);
+        edit->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+        QObject::connect(edit, &QPlainTextEdit::textChanged, [hwnd] {
+            if (!Native(hwnd) || programChange)
+                return;
+            LimitText(hwnd);
+            SendNotification(hwnd, EN_CHANGE);
+        });
+        w = edit;
+        break;
+    }
+    case NativeKind::ListBox: {
+        auto* list = new QListWidget(pw);
+        if (style & LBS_NOTIFY) {
+            QObject::connect(list, &QListWidget::currentRowChanged, [hwnd] {
+                if (!programChange)
+                    SendNotification(hwnd, LBN_SELCHANGE);
+            });
+            QObject::connect(list, &QListWidget::itemDoubleClicked, [hwnd] { SendNotification(hwnd, LBN_DBLCLK); });
+        }
+        w = list;
+        break;
+    }
+    case NativeKind::ComboBox: {
+        auto* combo = new QComboBox(pw);
+        combo->setEditable((style & 0x0F) == CBS_DROPDOWN || (style & 0x0F) == CBS_SIMPLE);
+        QObject::connect(combo, &QComboBox::activated, [hwnd] { SendNotification(hwnd, CBN_SELCHANGE); });
+        w = combo;
+        break;
+    }
+    default: break;
+    }
+    n->widget = w;
+    TieHandle(w, hwnd);
+    w->setFont(LayerFont());
+    w->setGeometry(geometry);
+    w->setEnabled(!(style & WS_DISABLED));
+    if (style & WS_TABSTOP)
+        w->setFocusPolicy(Qt::StrongFocus);
+    w->setVisible(style & WS_VISIBLE);
+    Native(parent)->children.push_back(hwnd);
+    return hwnd;
+}
+
+void SendNotification(HWND control, WORD code)
+{
+    if (!IsWindow(control) || !control->parent)
+        return;
+    SendMessage(control->parent, WM_COMMAND, WPARAM(control->id), MAKELONG(0, code));
+}
+
+QString ControlText(HWND hwnd)
+{
+    NativeWindow* n = Native(hwnd);
+    if (!n)
+        return {};
+    switch (n->kind) {
+    case NativeKind::PushButton:
+    case NativeKind::RadioButton:
+    case NativeKind::CheckBox: return static_cast<QAbstractButton*>(n->widget)->text();
+    case NativeKind::GroupBox: return static_cast<QGroupBox*>(n->widget)->title();
+    case NativeKind::Static: return static_cast<QLabel*>(n->widget)->text();
+    case NativeKind::Edit: return static_cast<QLineEdit*>(n->widget)->text();
+    case NativeKind::MultiEdit: return static_cast<QPlainTextEdit*>(n->widget)->toPlainText();
+    case NativeKind::ComboBox: return static_cast<QComboBox*>(n->widget)->currentText();
+    default: return {};
+    }
+}
+
+void SetControlText(HWND hwnd, const QString& text)
+{
+    NativeWindow* n = Native(hwnd);
+    if (!n)
+        return;
+    switch (n->kind) {
+    case NativeKind::PushButton:
+    case NativeKind::RadioButton:
+    case NativeKind::CheckBox: static_cast<QAbstractButton*>(n->widget)->setText(text); break;
+    case NativeKind::GroupBox: static_cast<QGroupBox*>(n->widget)->setTitle(text); break;
+    case NativeKind::Static: static_cast<QLabel*>(n->widget)->setText(WithoutMnemonics(text)); break;
+    case NativeKind::Edit: static_cast<QLineEdit*>(n->widget)->setText(text); break;
+    case NativeKind::MultiEdit: {
+        static_cast<QPlainTextEdit*>(n->widget)->setPlainText(text);
+        LimitText(hwnd);
+        break;
+    }
+    case NativeKind::ComboBox: {
+        auto* combo = static_cast<QComboBox*>(n->widget);
+        if (combo->isEditable())
+            combo->setEditText(text);
+        break;
+    }
+    default: break;
+    }
+}
+
+BOOL SetScrollRange(HWND hwnd, int, int min, int max, BOOL)
+{
+    NativeWindow* n = Native(hwnd);
+    if (!n || n->kind != NativeKind::ScrollBar)
+        return FALSE;
+    n->scrollMin = min;
+    n->scrollMax = std::max(min, max);
+    n->scrollPos = std::clamp(n->scrollPos, n->scrollMin, n->scrollMax);
+    ProgramChange guard;
+    auto* bar = static_cast<QScrollBar*>(n->widget);
+    bar->setRange(n->scrollMin, n->scrollMax);
+    bar->setValue(n->scrollPos);
+    return TRUE;
+}
+
+int SetScrollPos(HWND hwnd, int, int pos, BOOL)
+{
+    NativeWindow* n = Native(hwnd);
+    if (!n || n->kind != NativeKind::ScrollBar)
+        return 0;
+    int old = n->scrollPos;
+    n->scrollPos = std::clamp(pos, n->scrollMin, n->scrollMax);
+    ProgramChange guard;
+    static_cast<QScrollBar*>(n->widget)->setValue(n->scrollPos);
+    return old;
+}
+
+int GetScrollPos(HWND hwnd, int)
+{
+    NativeWindow* n = Native(hwnd);
+    return n && n->kind == NativeKind::ScrollBar ? n->scrollPos : 0;
+}
+
+BOOL GetScrollRange(HWND hwnd, int, int* min, int* max)
+{
+    NativeWindow* n = Native(hwnd);
+    if (!n || n->kind != NativeKind::ScrollBar)
+        return FALSE;
+    if (min)
+        *min = n->scrollMin;
+    if (max)
+        *max = n->scrollMax;
+    return TRUE;
+}

@@ -1,0 +1,273 @@
+// Modal dialogs built from dialog templates: controls placed in dialog units converted through
+// the font metrics, WM_INITDIALOG, notifications to the dialog procedure, Enter and Escape, a
+// nested loop until EndDialog; and the calls on dialog items by id.
+#include "platform/controls.h"
+#include "platform/qt/native.h"
+#include "platform/qt/test_seam.h"
+#include "resources/resources.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <deque>
+
+namespace {
+std::deque<std::function<void(HWND)>> drivers;
+std::vector<std::string> shownDialogs;
+
+class DialogWidget : public QDialog {
+public:
+    DialogWidget(HWND hwnd, QWidget* owner) : QDialog(owner), hwnd_(hwnd) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        NativeWindow* n = Native(hwnd_);
+        if (!n)
+            return;
+        if (e->key() == Qt::Key_Escape) {
+            SendMessage(hwnd_, WM_COMMAND, 2, MAKELONG(0, BN_CLICKED));
+            return;
+        }
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            HWND focused = HandleOf(QApplication::focusWidget());
+            int id = n->defaultId;
+            if (NativeWindow* f = Native(focused); f && f->kind == NativeKind::PushButton && focused->parent == hwnd_)
+                id = focused->id;
+            SendMessage(hwnd_, WM_COMMAND, WPARAM(id), MAKELONG(0, BN_CLICKED));
+            return;
+        }
+        QDialog::keyPressEvent(e);
+    }
+    // The close button of the frame is the Cancel command; the procedure decides.
+    void reject() override
+    {
+        if (Native(hwnd_))
+            SendMessage(hwnd_, WM_COMMAND, 2, MAKELONG(0, BN_CLICKED));
+    }
+
+private:
+    HWND hwnd_;
+};
+
+struct ItemClass {
+    const char* className;
+    DWORD style;
+};
+
+ItemClass ClassOf(const DialogItemResource& item)
+{
+    DWORD own = item.style & ~DWORD(0xFFFF0000);
+    switch (item.kind) {
+    case DialogItemKind::Static: return {"static", item.style};
+    case DialogItemKind::PushButton: return {"button", (item.style & ~BS_TYPEMASK) | BS_PUSHBUTTON};
+    case DialogItemKind::DefPushButton: return {"button", (item.style & ~BS_TYPEMASK) | BS_DEFPUSHBUTTON};
+    case DialogItemKind::RadioButton:
+        return {"button", (own & BS_TYPEMASK) == BS_AUTORADIOBUTTON ? item.style : (item.style & ~BS_TYPEMASK) | BS_RADIOBUTTON};
+    case DialogItemKind::CheckBox:
+        return {"button", (own & BS_TYPEMASK) == BS_AUTOCHECKBOX ? item.style : (item.style & ~BS_TYPEMASK) | BS_CHECKBOX};
+    case DialogItemKind::GroupBox: return {"button", (item.style & ~BS_TYPEMASK) | BS_GROUPBOX};
+    case DialogItemKind::Edit: return {"edit", item.style | WS_BORDER};
+    case DialogItemKind::ListBox: return {"listbox", item.style};
+    case DialogItemKind::ComboBox: return {"combobox", item.style};
+    case DialogItemKind::ScrollBar: return {"scrollbar", item.style};
+    case DialogItemKind::Icon: return {"static", (item.style & ~DWORD(0x0F)) | SS_ICON};
+    case DialogItemKind::Frame: return {"static", (item.style & ~DWORD(0x0F)) | SS_BLACKFRAME};
+    }
+    return {"static", item.style};
+}
+
+void FinishUnattended(HWND dialog)
+{
+    if (!Native(dialog) || Native(dialog)->dialogEnded)
+        return;
+    SendMessage(dialog, WM_COMMAND, 2, MAKELONG(0, BN_CLICKED));
+    if (Native(dialog) && !Native(dialog)->dialogEnded)
+        EndDialog(dialog, -1);
+}
+}  // namespace
+
+LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    NativeWindow* n = Native(hwnd);
+    return n && n->dialogProc ? n->dialogProc(hwnd, message, wParam, lParam) : FALSE;
+}
+
+int DialogBox(HINSTANCE, const char* name, HWND owner, DLGPROC proc)
+{
+    const DialogResource* resource = name ? FindDialogResource(name) : nullptr;
+    if (!resource)
+        return -1;
+    shownDialogs.push_back(resource->name);
+    HWND dialog = CreateWindowObject(DialogWindowProc, owner, 0);
+    auto* n = new NativeWindow;
+    dialog->native = n;
+    n->kind = NativeKind::Dialog;
+    n->dialogProc = proc;
+    n->dialogName = resource->name;
+    NativeWindow* o = Native(owner);
+    auto* widget = new DialogWidget(dialog, o ? o->widget : nullptr);
+    TieHandle(widget, dialog);
+    n->widget = widget;
+    n->client = widget;
+    widget->setWindowTitle(FromText(resource->caption));
+    widget->setFont(LayerFont());
+    widget->setModal(true);
+    // Only a dialog with a system menu offers the frame's close button.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (resource->style & WS_SYSMENU)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    widget->setWindowFlags(flags);
+    QFontMetrics metrics(LayerFont());
+    const int bx = metrics.averageCharWidth(), by = metrics.height();
+    auto px = [bx](int u) { return u * bx / 4; };
+    auto py = [by](int u) { return u * by / 8; };
+    widget->setFixedSize(px(resource->cx), py(resource->cy));
+    QPoint origin = o && o->client ? o->client->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+    widget->move(origin + QPoint(px(resource->x), py(resource->y)));
+    for (const DialogItemResource& item : resource->items) {
+        ItemClass c = ClassOf(item);
+        QRect geometry(px(item.x), py(item.y), px(item.cx), py(item.cy));
+        if (item.kind == DialogItemKind::ComboBox)
+            geometry.setHeight(std::min(geometry.height(), QComboBox().sizeHint().height()));
+        HWND control = CreateWindow(c.className, item.text, c.style | WS_CHILD | WS_VISIBLE, geometry.x(), geometry.y(),
+                                    geometry.width(), geometry.height(), dialog, item.id, nullptr);
+        if (item.kind == DialogItemKind::DefPushButton && control) {
+            n->defaultId = item.id;
+            static_cast<QPushButton*>(Native(control)->widget)->setDefault(true);
+        }
+    }
+    HWND firstFocus = nullptr;
+    for (HWND child : n->children)
+        if (Native(child)->widget->focusPolicy() != Qt::NoFocus && Native(child)->widget->isEnabled()) {
+            firstFocus = child;
+            break;
+        }
+    if (SendMessage(dialog, WM_INITDIALOG, WPARAM(0), 0) && firstFocus && Native(firstFocus))
+        Native(firstFocus)->widget->setFocus(Qt::OtherFocusReason);
+    if (Native(dialog) && !n->dialogEnded) {
+        if (!drivers.empty()) {
+            auto driver = drivers.front();
+            drivers.pop_front();
+            QTimer::singleShot(0, widget, [dialog, driver] {
+                driver(dialog);
+                // A driver that leaves its dialog open would leave the test waiting.
+                FinishUnattended(dialog);
+            });
+        } else if (Unattended()) {
+            QTimer::singleShot(0, widget, [dialog] { FinishUnattended(dialog); });
+        }
+        if (!n->dialogEnded)
+            widget->exec();
+    }
+    int result = n->dialogResult;
+    DestroyWindow(dialog);
+    delete widget;
+    return result;
+}
+
+void EndDialog(HWND dialog, int result)
+{
+    NativeWindow* n = Native(dialog);
+    if (!n || n->kind != NativeKind::Dialog)
+        return;
+    n->dialogEnded = true;
+    n->dialogResult = result;
+    static_cast<QDialog*>(n->widget)->done(result);
+}
+
+HWND GetDlgItem(HWND dialog, int id)
+{
+    NativeWindow* n = Native(dialog);
+    if (!n)
+        return nullptr;
+    for (HWND child : n->children)
+        if (child->id == id)
+            return child;
+    return nullptr;
+}
+
+int GetDlgCtrlID(HWND control) { return IsWindow(control) ? control->id : 0; }
+
+BOOL SetDlgItemText(HWND dialog, int id, const char* text) { return SetWindowText(GetDlgItem(dialog, id), text); }
+
+int GetDlgItemText(HWND dialog, int id, char* buffer, int max) { return GetWindowText(GetDlgItem(dialog, id), buffer, max); }
+
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned)
+{
+    char text[16];
+    if (isSigned)
+        std::snprintf(text, sizeof text, "%d", int(value));
+    else
+        std::snprintf(text, sizeof text, "%u", value);
+    return SetDlgItemText(dialog, id, text);
+}
+
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned)
+{
+    if (translated)
+        *translated = FALSE;
+    HWND control = GetDlgItem(dialog, id);
+    if (!control)
+        return 0;
+    QByteArray text = ControlText(control).toUtf8();
+    const char* p = text.constData();
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    bool negative = false;
+    if (isSigned && *p == '-') {
+        negative = true;
+        ++p;
+    }
+    if (!std::isdigit(static_cast<unsigned char>(*p)))
+        return 0;
+    long long value = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        value = value * 10 + (*p++ - '0');
+        if (value > (isSigned ? (long long)INT_MAX + (negative ? 1 : 0) : (long long)UINT_MAX))
+            return 0;
+    }
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p)
+        return 0;
+    if (translated)
+        *translated = TRUE;
+    return negative ? UINT(-value) : UINT(value);
+}
+
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check)
+{
+    for (int id = first; id <= last; ++id)
+        if (HWND b = GetDlgItem(dialog, id))
+            SendMessage(b, BM_SETCHECK, id == check ? 1 : 0, 0);
+    return TRUE;
+}
+
+BOOL CheckDlgButton(HWND dialog, int id, UINT check)
+{
+    return SendMessage(GetDlgItem(dialog, id), BM_SETCHECK, check, 0), TRUE;
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id) { return UINT(SendMessage(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0)); }
+
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return SendMessage(GetDlgItem(dialog, id), message, wParam, lParam);
+}
+
+void QueueDialogDriver(std::function<void(HWND)> driver) { drivers.push_back(std::move(driver)); }
+const std::vector<std::string>& DialogLog() { return shownDialogs; }
+void ClearDialogLog()
+{
+    shownDialogs.clear();
+    drivers.clear();
+}

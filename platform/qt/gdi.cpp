@@ -1,0 +1,318 @@
+// Device contexts over a window's backing image or a bitmap: pens, brushes, bitmaps, opaque
+// text, one-pixel lines that leave out their end point, XOR inversion and bitmap copies.
+#include "platform/qt/native.h"
+#include "resources/resources.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cstdlib>
+
+struct DeviceContext {
+    HWND window = nullptr;  // a client-area DC; nullptr for a memory DC
+    HGDIOBJ pen = nullptr;
+    HGDIOBJ brush = nullptr;
+    HGDIOBJ bitmap = nullptr;  // selected into a memory DC
+    COLORREF bk = RGB(255, 255, 255);
+    COLORREF text = RGB(0, 0, 0);
+    QPoint position;
+    bool clipped = false;
+    QRect clip;  // a painting DC draws only inside the update region's bounding box
+};
+
+namespace {
+GdiObject stockBlackPen{GdiObject::Pen, QColor(0, 0, 0), 1, {}, true, {}};
+GdiObject stockWhitePen{GdiObject::Pen, QColor(255, 255, 255), 1, {}, true, {}};
+GdiObject stockWhiteBrush{GdiObject::Brush, QColor(255, 255, 255), 1, {}, true, {}};
+GdiObject stockBlackBrush{GdiObject::Brush, QColor(0, 0, 0), 1, {}, true, {}};
+GdiObject stockArrow{GdiObject::Cursor, QColor(), 1, {}, true, "arrow"};
+
+HDC NewDC(HWND window)
+{
+    auto* dc = new DeviceContext;
+    dc->window = window;
+    dc->pen = &stockBlackPen;
+    dc->brush = &stockWhiteBrush;
+    return dc;
+}
+
+QImage* Target(HDC dc)
+{
+    if (!dc)
+        return nullptr;
+    if (dc->window)
+        return ClientImage(dc->window);
+    return dc->bitmap ? &dc->bitmap->image : nullptr;
+}
+
+QRect Bounds(HDC dc, const QImage* image) { return dc->clipped ? dc->clip.intersected(image->rect()) : image->rect(); }
+
+void Clip(HDC dc, QPainter& painter)
+{
+    if (dc->clipped)
+        painter.setClipRect(dc->clip);
+}
+
+void SetPixel(QImage* image, const QRect& bounds, int x, int y, QRgb color)
+{
+    if (bounds.contains(x, y))
+        reinterpret_cast<QRgb*>(image->scanLine(y))[x] = color;
+}
+
+// Bresenham from (x0, y0) toward (x1, y1), the end point left out.
+void ThinLine(QImage* image, const QRect& bounds, int x0, int y0, int x1, int y1, QRgb color)
+{
+    int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    while (x0 != x1 || y0 != y1) {
+        SetPixel(image, bounds, x0, y0, color);
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+}  // namespace
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
+{
+    NativeWindow* n = Native(hwnd);
+    if (!n || !ps)
+        return nullptr;
+    QRect update = n->update;
+    bool erase = n->updateErase;
+    n->update = QRect();
+    n->updateErase = false;
+    ps->rcPaint = update.isEmpty() ? RECT{} : RECT{update.left(), update.top(), update.right() + 1, update.bottom() + 1};
+    ps->fErase = FALSE;
+    if (erase && !update.isEmpty() && !n->backing.isNull()) {
+        QColor brush = n->cls && n->cls->wc.hbrBackground ? n->cls->wc.hbrBackground->color : QColor(255, 255, 255);
+        QPainter painter(&n->backing);
+        painter.fillRect(update, brush);
+    }
+    ps->hdc = NewDC(hwnd);
+    ps->hdc->clipped = true;
+    ps->hdc->clip = update;
+    return ps->hdc;
+}
+
+void EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
+{
+    if (ps)
+        delete ps->hdc;
+    ShowClientChanges(hwnd);
+}
+
+HDC GetDC(HWND hwnd) { return Native(hwnd) ? NewDC(hwnd) : nullptr; }
+
+int ReleaseDC(HWND hwnd, HDC hdc)
+{
+    if (!hdc)
+        return 0;
+    delete hdc;
+    ShowClientChanges(hwnd);
+    return 1;
+}
+
+HDC CreateCompatibleDC(HDC) { return NewDC(nullptr); }
+
+BOOL DeleteDC(HDC hdc)
+{
+    delete hdc;
+    return TRUE;
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF color)
+{
+    if (!hdc)
+        return 0;
+    COLORREF old = hdc->bk;
+    hdc->bk = color;
+    return old;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color)
+{
+    if (!hdc)
+        return 0;
+    COLORREF old = hdc->text;
+    hdc->text = color;
+    return old;
+}
+
+BOOL TextOut(HDC hdc, int x, int y, const char* text, int count)
+{
+    QImage* image = Target(hdc);
+    if (!image || !text || count < 0)
+        return FALSE;
+    QString s = QString::fromUtf8(text, count);
+    QFont font = LayerFont();
+    QFontMetrics metrics(font);
+    QPainter painter(image);
+    Clip(hdc, painter);
+    painter.setFont(font);
+    painter.fillRect(QRect(x, y, metrics.horizontalAdvance(s), metrics.height()), ToQColor(hdc->bk));
+    painter.setPen(ToQColor(hdc->text));
+    painter.drawText(QPoint(x, y + metrics.ascent()), s);
+    return TRUE;
+}
+
+BOOL GetTextMetrics(HDC, TEXTMETRIC* tm)
+{
+    if (!tm)
+        return FALSE;
+    QFontMetrics metrics(LayerFont());
+    tm->tmHeight = metrics.height();
+    tm->tmAscent = metrics.ascent();
+    tm->tmDescent = metrics.descent();
+    tm->tmAveCharWidth = metrics.averageCharWidth();
+    tm->tmMaxCharWidth = metrics.maxWidth();
+    return TRUE;
+}
+
+LONG MoveTo(HDC hdc, int x, int y)
+{
+    if (!hdc)
+        return 0;
+    QPoint old = hdc->position;
+    hdc->position = QPoint(x, y);
+    return MAKELONG(WORD(std::int16_t(old.x())), WORD(std::int16_t(old.y())));
+}
+
+BOOL LineTo(HDC hdc, int x, int y)
+{
+    QImage* image = Target(hdc);
+    if (!image)
+        return FALSE;
+    GdiObject* pen = hdc->pen;
+    QPoint from = hdc->position;
+    if (pen->width <= 1) {
+        ThinLine(image, Bounds(hdc, image), from.x(), from.y(), x, y, pen->color.rgb());
+    } else {
+        QPainter painter(image);
+        Clip(hdc, painter);
+        painter.setPen(QPen(pen->color, pen->width));
+        painter.drawLine(from, QPoint(x, y));
+    }
+    hdc->position = QPoint(x, y);
+    return TRUE;
+}
+
+BOOL InvertRect(HDC hdc, const RECT* rect)
+{
+    QImage* image = Target(hdc);
+    if (!image || !rect)
+        return FALSE;
+    QRect r = QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)).intersected(Bounds(hdc, image));
+    for (int y = r.top(); y <= r.bottom() && !r.isEmpty(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image->scanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x)
+            row[x] ^= 0x00FFFFFF;
+    }
+    return TRUE;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD)
+{
+    QImage* to = Target(dest);
+    QImage* from = Target(src);
+    if (!to || !from || to == from)
+        return FALSE;
+    QPainter painter(to);
+    Clip(dest, painter);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(x, y), *from, QRect(srcX, srcY, width, height));
+    return TRUE;
+}
+
+HPEN CreatePen(int, int width, COLORREF color)
+{
+    return new GdiObject{GdiObject::Pen, ToQColor(color), std::max(width, 1), {}, false, {}};
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) { return new GdiObject{GdiObject::Brush, ToQColor(color), 1, {}, false, {}}; }
+
+HGDIOBJ GetStockObject(int which)
+{
+    switch (which) {
+    case BLACK_PEN: return &stockBlackPen;
+    case WHITE_PEN: return &stockWhitePen;
+    case WHITE_BRUSH: return &stockWhiteBrush;
+    case BLACK_BRUSH: return &stockBlackBrush;
+    default: return nullptr;
+    }
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
+{
+    if (!hdc || !object)
+        return nullptr;
+    HGDIOBJ old = nullptr;
+    switch (object->kind) {
+    case GdiObject::Pen: old = hdc->pen; hdc->pen = object; break;
+    case GdiObject::Brush: old = hdc->brush; hdc->brush = object; break;
+    case GdiObject::Bitmap:
+        if (hdc->window)
+            return nullptr;
+        old = hdc->bitmap;
+        hdc->bitmap = object;
+        break;
+    default: return nullptr;
+    }
+    return old;
+}
+
+BOOL DeleteObject(HGDIOBJ object)
+{
+    if (!object)
+        return FALSE;
+    if (!object->stock)
+        delete object;
+    return TRUE;
+}
+
+int GetObject(HGDIOBJ object, int size, void* out)
+{
+    if (!object || object->kind != GdiObject::Bitmap || !out || size < int(sizeof(BITMAP)))
+        return 0;
+    BITMAP bm;
+    bm.bmWidth = object->image.width();
+    bm.bmHeight = object->image.height();
+    bm.bmWidthBytes = int(object->image.bytesPerLine());
+    *static_cast<BITMAP*>(out) = bm;
+    return int(sizeof(BITMAP));
+}
+
+HBITMAP LoadBitmap(HINSTANCE, const char* name)
+{
+    const char* const* xpm = name ? FindBitmapResource(name) : nullptr;
+    if (!xpm)
+        return nullptr;
+    QImage image(xpm);
+    if (image.isNull())
+        return nullptr;
+    return new GdiObject{GdiObject::Bitmap, QColor(), 1, image.convertToFormat(QImage::Format_RGB32), false, name};
+}
+
+HICON LoadIcon(HINSTANCE, const char* name)
+{
+    const char* const* xpm = name ? FindBitmapResource(name) : nullptr;
+    if (!xpm)
+        return nullptr;
+    QImage image(xpm);
+    if (image.isNull())
+        return nullptr;
+    return new GdiObject{GdiObject::Icon, QColor(), 1, image, false, name};
+}
+
+HCURSOR LoadCursor(HINSTANCE, const char*) { return &stockArrow; }
+
+int GetMapMode(HDC) { return MM_TEXT; }
+int SetMapMode(HDC, int) { return MM_TEXT; }
+BOOL DPtoLP(HDC, POINT*, int) { return TRUE; }

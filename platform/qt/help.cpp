@@ -1,0 +1,55 @@
+// WinHelp as a help window that shows the bundled HTML help pages.
+#include "platform/help.h"
+#include "platform/qt/native.h"
+#include "platform/qt/test_seam.h"
+#include "resources/resources.h"
+
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
+
+namespace {
+// Pages come from the resources (type "HELP", by file name); links between them stay inside.
+class HelpBrowser : public QTextBrowser {
+public:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        QByteArray file = name.fileName().toUtf8();
+        RawResource page = FindRawResource(file.constData(), "HELP");
+        if (page.bytes && page.size)
+            return QByteArray(reinterpret_cast<const char*>(page.bytes), qsizetype(page.size));
+        return QTextBrowser::loadResource(type, name);
+    }
+};
+
+QPointer<HelpBrowser> helpWindow;
+}  // namespace
+
+BOOL WinHelp(HWND hwnd, const char*, UINT command, DWORD)
+{
+    if (command == HELP_QUIT) {
+        if (helpWindow) {
+            helpWindow->close();
+            delete helpWindow;
+        }
+        return TRUE;
+    }
+    if (!helpWindow) {
+        helpWindow = new HelpBrowser;
+        helpWindow->setWindowTitle("Tavro Help");
+        helpWindow->setOpenLinks(true);
+        helpWindow->resize(640, 480);
+        if (NativeWindow* n = Native(hwnd))
+            helpWindow->setWindowIcon(n->widget->windowIcon());
+    }
+    RawResource index = FindRawResource("index.html", "HELP");
+    if (index.bytes && index.size)
+        helpWindow->setSource(QUrl("index.html"));
+    else
+        helpWindow->setHtml("<h1>Tavro Help</h1><p>The help pages are not installed.</p>");
+    helpWindow->show();
+    helpWindow->raise();
+    return TRUE;
+}
+
+bool HelpWindowOpen() { return helpWindow && helpWindow->isVisible(); }

@@ -1,0 +1,88 @@
+// The menu bar built from a menu resource: pop-ups by position (those marked for the right end
+// sit in a bar of their own in the right corner), items by command id, each item posting its
+// command to the window.
+#include "platform/qt/native.h"
+#include "resources/resources.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+MenuObject* BuildMenu(const char* name, QMainWindow* frame)
+{
+    auto* menu = new MenuObject;
+    menu->bar = frame->menuBar();
+    const MenuResource* resource = FindMenuResource(name);
+    if (!resource)
+        return menu;
+    HWND owner = HandleOf(frame);
+    for (const PopupResource& popupResource : resource->popups) {
+        QMenuBar* bar = menu->bar;
+        if (popupResource.atRightEnd) {
+            if (!menu->rightBar) {
+                menu->rightBar = new QMenuBar(menu->bar);
+                menu->bar->setCornerWidget(menu->rightBar, Qt::TopRightCorner);
+            }
+            bar = menu->rightBar;
+        }
+        QMenu* popup = bar->addMenu(FromText(popupResource.text));
+        for (const MenuItemResource& item : popupResource.items) {
+            if (item.id == 0 && (!item.text || !*item.text)) {
+                popup->addSeparator();
+                continue;
+            }
+            QAction* action = popup->addAction(FromText(item.text));
+            UINT id = item.id;
+            QObject::connect(action, &QAction::triggered, [owner, id] { PostMessage(owner, WM_COMMAND, id, 0); });
+            menu->items[id] = action;
+        }
+        menu->popups.push_back(popup->menuAction());
+    }
+    return menu;
+}
+
+HMENU GetMenu(HWND hwnd)
+{
+    NativeWindow* n = Native(hwnd);
+    return n ? n->menu : nullptr;
+}
+
+namespace {
+QAction* FindItem(HMENU menu, UINT item, UINT flags)
+{
+    if (!menu)
+        return nullptr;
+    if (flags & MF_BYPOSITION)
+        return item < menu->popups.size() ? menu->popups[item] : nullptr;
+    auto it = menu->items.find(item);
+    return it == menu->items.end() ? nullptr : it->second;
+}
+}  // namespace
+
+int EnableMenuItem(HMENU menu, UINT item, UINT flags)
+{
+    QAction* action = FindItem(menu, item, flags);
+    if (!action)
+        return -1;
+    int previous = action->isEnabled() ? int(MF_ENABLED) : int(MF_GRAYED);
+    action->setEnabled(!(flags & (MF_GRAYED | MF_DISABLED)));
+    return previous;
+}
+
+UINT GetMenuState(HMENU menu, UINT item, UINT flags)
+{
+    QAction* action = FindItem(menu, item, flags);
+    if (!action)
+        return UINT(-1);
+    return action->isEnabled() ? MF_ENABLED : MF_GRAYED;
+}
+
+void DrawMenuBar(HWND hwnd)
+{
+    if (HMENU menu = GetMenu(hwnd)) {
+        menu->bar->update();
+        if (menu->rightBar)
+            menu->rightBar->update();
+    }
+}

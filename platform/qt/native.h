@@ -1,0 +1,110 @@
+// Internal to the Qt layer: what a window, menu or drawing object stands for on the toolkit side.
+#pragma once
+
+#include "platform/dialog.h"
+#include "platform/gdi.h"
+#include "platform/menu.h"
+#include "platform/window.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class QAction;
+class QDialog;
+class QMainWindow;
+class QMenuBar;
+class QTimer;
+class QWidget;
+
+enum class NativeKind { Frame, PushButton, RadioButton, CheckBox, GroupBox, BlackFrame, ScrollBar, Static, Icon, Edit, MultiEdit,
+                        ListBox, ComboBox, Dialog };
+
+struct WindowClassEntry {
+    WNDCLASS wc;
+    std::string name;
+    std::string menuName;
+};
+
+struct MenuObject {
+    QMenuBar* bar = nullptr;       // the pop-ups from the left
+    QMenuBar* rightBar = nullptr;  // the pop-ups placed at the right end (Help)
+    std::vector<QAction*> popups;  // by position
+    std::map<UINT, QAction*> items;
+};
+
+struct GdiObject {
+    enum Kind { Pen, Brush, Bitmap, Icon, Cursor } kind;
+    QColor color;
+    int width = 1;
+    QImage image;
+    bool stock = false;
+    std::string resourceName;  // for bitmaps and icons loaded by name
+};
+
+struct NativeWindow {
+    NativeKind kind = NativeKind::Frame;
+    QWidget* widget = nullptr;  // the frame of a top-level window, the dialog, or the control
+    QWidget* client = nullptr;  // the widget whose coordinates are the client area
+    QImage backing;             // what the client area shows (top-level windows)
+    const WindowClassEntry* cls = nullptr;
+    MenuObject* menu = nullptr;
+    DWORD style = 0;
+    std::vector<HWND> children;
+    QRect update;  // bounding box of the update region
+    bool updateErase = false;
+    bool paintScheduled = false;
+    int textLimit = 0;
+    int scrollMin = 0, scrollMax = 100, scrollPos = 0;
+    bool checked = false;
+    DLGPROC dialogProc = nullptr;
+    bool dialogEnded = false;
+    int dialogResult = 0;
+    int defaultId = 1;
+    std::string dialogName;
+    std::map<UINT, QTimer*> timers;
+};
+
+NativeWindow* Native(HWND hwnd);
+HWND HandleOf(const QWidget* widget);
+void TieHandle(QWidget* widget, HWND hwnd);
+
+// The window's text font (also the dialogs'): the application font, without antialiasing.
+QFont LayerFont();
+QColor ToQColor(COLORREF color);
+COLORREF FromQColor(QColor color);
+QString FromText(const char* text);
+int CopyText(const QString& text, char* buffer, int max);
+
+// Controls (controls.cpp).
+HWND CreateControl(NativeKind kind, const char* text, DWORD style, const QRect& geometry, HWND parent, int id);
+NativeKind ControlKind(const char* className, DWORD style);
+void SendNotification(HWND control, WORD code);
+QString ControlText(HWND hwnd);
+void SetControlText(HWND hwnd, const QString& text);
+
+// Painting (windows.cpp).
+void SchedulePaint(HWND hwnd);
+bool PaintsPending();
+void AddToUpdate(HWND hwnd, const QRect& rect, bool erase);
+QImage* ClientImage(HWND hwnd);
+void ShowClientChanges(HWND hwnd);
+
+// Menus (menus.cpp): the bar of a top-level window from the menu resource.
+MenuObject* BuildMenu(const char* name, QMainWindow* frame);
+
+// Dialogs (dialogs.cpp).
+LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Timers (timers.cpp): a destroyed window's timers stop.
+void StopTimers(HWND hwnd);
+
+// Tests (test_seam.cpp): when set, a box nobody answered takes its default button and a dialog
+// without a driver is cancelled, instead of waiting for a user.
+bool Unattended();

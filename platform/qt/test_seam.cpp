@@ -1,0 +1,217 @@
+// The test seam of the window layer.
+#include "platform/qt/test_seam.h"
+#include "platform/qt/application.h"
+#include "platform/qt/instance.h"
+#include "platform/qt/native.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QAbstractButton>
+#include <QThread>
+
+#include <cstdlib>
+
+namespace {
+bool unattended = false;
+InstanceObject simulatedPrevious{1};
+
+QWidget* DialogControl(HWND dialog, int id)
+{
+    NativeWindow* n = Native(GetDlgItem(dialog, id));
+    return n ? n->widget : nullptr;
+}
+
+std::vector<std::string> Titles(QMenuBar* bar)
+{
+    std::vector<std::string> titles;
+    if (bar)
+        for (QAction* a : bar->actions())
+            titles.push_back(a->text().toStdString());
+    return titles;
+}
+}  // namespace
+
+bool Unattended() { return unattended; }
+void SetUnattended(bool value) { unattended = value; }
+
+void StartTestApplication()
+{
+    if (qApp)
+        return;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "tavro-test";
+    static char* argv[] = {name, nullptr};
+    StartApplication(argc, argv);
+    SetUnattended(true);
+}
+
+void PumpEvents()
+{
+    for (int round = 0; round < 50; ++round) {
+        QApplication::processEvents(QEventLoop::AllEvents);
+        QApplication::sendPostedEvents();
+        // Windows destroyed outside an event loop go now.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!HasPostedMessages() && !PaintsPending())
+            break;
+    }
+    QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void ResizeClient(HWND frame, int width, int height)
+{
+    NativeWindow* n = Native(frame);
+    if (!n || !n->client)
+        return;
+    QSize extra = n->widget->size() - n->client->size();
+    n->widget->resize(width + extra.width(), height + extra.height());
+    PumpEvents();
+}
+
+void FrameSize(HWND frame, int* width, int* height)
+{
+    NativeWindow* n = Native(frame);
+    *width = n ? n->widget->width() : 0;
+    *height = n ? n->widget->height() : 0;
+}
+
+void RequestClose(HWND frame)
+{
+    if (NativeWindow* n = Native(frame))
+        n->widget->close();
+    PumpEvents();
+}
+
+QImage ClientPixels(HWND hwnd)
+{
+    QImage* image = ClientImage(hwnd);
+    return image ? image->copy() : QImage();
+}
+
+COLORREF ClientPixel(HWND hwnd, int x, int y)
+{
+    QImage* image = ClientImage(hwnd);
+    if (!image || !image->rect().contains(x, y))
+        return 0xFFFFFFFF;
+    return FromQColor(QColor(image->pixel(x, y)));
+}
+
+RECT ControlRect(HWND control)
+{
+    NativeWindow* n = Native(control);
+    if (!n)
+        return {};
+    QRect g = n->widget->geometry();
+    return RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+std::string ControlTextOf(HWND control) { return ControlText(control).toStdString(); }
+
+bool HasFocus(HWND control)
+{
+    NativeWindow* n = Native(control);
+    return n && n->widget->hasFocus();
+}
+
+std::vector<std::string> MenuPopupTitles(HWND hwnd)
+{
+    HMENU menu = GetMenu(hwnd);
+    std::vector<std::string> titles;
+    if (menu)
+        for (QAction* a : menu->popups)
+            titles.push_back(a->text().toStdString());
+    return titles;
+}
+
+std::vector<std::string> MenuRightEndTitles(HWND hwnd)
+{
+    HMENU menu = GetMenu(hwnd);
+    return Titles(menu ? menu->rightBar : nullptr);
+}
+
+std::vector<std::string> MenuItemTexts(HWND hwnd, int position)
+{
+    HMENU menu = GetMenu(hwnd);
+    std::vector<std::string> texts;
+    if (!menu || position < 0 || position >= int(menu->popups.size()))
+        return texts;
+    for (QAction* a : menu->popups[position]->menu()->actions())
+        texts.push_back(a->isSeparator() ? "" : a->text().toStdString());
+    return texts;
+}
+
+void ChooseMenuItem(HWND hwnd, UINT id)
+{
+    HMENU menu = GetMenu(hwnd);
+    if (!menu)
+        return;
+    auto it = menu->items.find(id);
+    if (it != menu->items.end())
+        it->second->trigger();
+}
+
+void DriveSetText(HWND dialog, int id, const char* text)
+{
+    HWND control = GetDlgItem(dialog, id);
+    if (NativeWindow* n = Native(control)) {
+        // As typed: the edit's own change notification follows.
+        if (n->kind == NativeKind::Edit || n->kind == NativeKind::MultiEdit)
+            SetControlText(control, FromText(text));
+        else if (n->kind == NativeKind::ComboBox)
+            static_cast<QComboBox*>(n->widget)->setEditText(FromText(text));
+    }
+}
+
+void DriveSelect(HWND dialog, int id, int index)
+{
+    QWidget* w = DialogControl(dialog, id);
+    if (auto* list = qobject_cast<QListWidget*>(w)) {
+        list->setCurrentRow(index);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+}
+
+void DriveDoubleClick(HWND dialog, int id, int index)
+{
+    if (auto* list = qobject_cast<QListWidget*>(DialogControl(dialog, id))) {
+        list->setCurrentRow(index);
+        if (QListWidgetItem* item = list->item(index))
+            emit list->itemDoubleClicked(item);
+    }
+}
+
+void DrivePress(HWND dialog, int id)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(DialogControl(dialog, id)))
+        button->click();
+}
+
+void DriveFocus(HWND control)
+{
+    NativeWindow* n = Native(control);
+    if (!n)
+        return;
+    n->widget->window()->activateWindow();
+    n->widget->setFocus(Qt::MouseFocusReason);
+    PumpEvents();
+}
+
+void DriveKey(HWND dialog, DriveKeyName key)
+{
+    NativeWindow* n = Native(dialog);
+    if (!n)
+        return;
+    QKeyEvent press(QEvent::KeyPress, key == DriveKeyName::Enter ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(n->widget, &press);
+}
+
+HINSTANCE SimulatedPreviousInstance() { return &simulatedPrevious; }

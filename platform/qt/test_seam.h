@@ -1,0 +1,60 @@
+// What tests use to run the window program in-process under the offscreen platform: pumping
+// events, answering dialogs by control id, and reading menus, controls and client pixels.
+#pragma once
+
+#include "platform/dialog.h"
+#include "platform/menu.h"
+
+#include <QImage>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Creates the application once per process on the offscreen platform, unattended.
+void StartTestApplication();
+void SetUnattended(bool unattended);
+// Delivers events, posted messages, timers due and paints until nothing is pending.
+void PumpEvents();
+// Makes the client area of the top-level window `frame` width × height (as far as allowed).
+void ResizeClient(HWND frame, int width, int height);
+// The whole top-level window (frame) size.
+void FrameSize(HWND frame, int* width, int* height);
+
+// Closes the top-level window as the user does with the frame's close button.
+void RequestClose(HWND frame);
+
+// Client area pixels of a top-level window.
+QImage ClientPixels(HWND hwnd);
+COLORREF ClientPixel(HWND hwnd, int x, int y);
+// A control's place in its parent's client area.
+RECT ControlRect(HWND control);
+std::string ControlTextOf(HWND control);
+// Whether the control has keyboard focus.
+bool HasFocus(HWND control);
+
+// Menu bar: pop-up titles by position, and the ones placed at the right end.
+std::vector<std::string> MenuPopupTitles(HWND hwnd);
+std::vector<std::string> MenuRightEndTitles(HWND hwnd);
+// Item texts of pop-up `position`, "" for separators.
+std::vector<std::string> MenuItemTexts(HWND hwnd, int position);
+// Chooses a menu item as the user would.
+void ChooseMenuItem(HWND hwnd, UINT id);
+
+// The next dialog runs `driver` inside its loop, after WM_INITDIALOG; a dialog still open when
+// its driver returns is cancelled.
+void QueueDialogDriver(std::function<void(HWND dialog)> driver);
+const std::vector<std::string>& DialogLog();
+void ClearDialogLog();
+// A user's actions on a control of a running dialog.
+void DriveSetText(HWND dialog, int id, const char* text);
+void DriveSelect(HWND dialog, int id, int index);
+void DriveDoubleClick(HWND dialog, int id, int index);
+void DrivePress(HWND dialog, int id);
+void DriveFocus(HWND control);
+enum class DriveKeyName { Enter, Escape };
+void DriveKey(HWND dialog, DriveKeyName key);
+
+bool HelpWindowOpen();
+// Stands for another running copy, to start a window as the second copy would.
+HINSTANCE SimulatedPreviousInstance();

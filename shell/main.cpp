@@ -1,0 +1,19 @@
+// tavro: the window program. Without a display it says so and ends.
+#include "platform/missing_file_prompt.h"
+#include "platform/qt/application.h"
+#include "shell/shell.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    std::string why;
+    if (!DisplayAvailable(&why)) {
+        std::fprintf(stderr, "tavro: %s\n", why.c_str());
+        return 1;
+    }
+    StartApplication(argc, argv);
+    InstallMissingFilePrompt();
+    return WINMAIN(CurrentInstance(), PreviousInstance(), "", SW_SHOWNORMAL);
+}

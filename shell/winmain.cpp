@@ -1,0 +1,39 @@
+// The entry routine: the window class (first copy only), the main window, the message loop.
+#include "platform/qt/application.h"
+#include "shell/shell.h"
+
+BOOL StartMainWindow(HINSTANCE hInstance, HINSTANCE hPrevInstance)
+{
+    hInst = hInstance;
+    hPInst = hPrevInstance;
+    if (!hPInst) {
+        WNDCLASS wc;
+        wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+        wc.lpfnWndProc = WNDPROC;
+        wc.cbClsExtra = 0;
+        wc.cbWndExtra = 0;
+        wc.hInstance = hInst;
+        wc.hIcon = LoadIcon(hInst, "KELD31");
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        wc.hbrBackground = CreateSolidBrush(BACKGROUND_COLOR);
+        wc.lpszMenuName = "KELD31";
+        wc.lpszClassName = MAIN_CLASS_NAME;
+        if (!RegisterClass(&wc))
+            return FALSE;
+    }
+    hWnd = CreateWindow(MAIN_CLASS_NAME, MAIN_CAPTION, WS_OVERLAPPEDWINDOW, 20, 20,
+                        GetSystemMetrics(SM_CXFULLSCREEN) - 40, GetSystemMetrics(SM_CYFULLSCREEN) - 40, nullptr, 0,
+                        hInst);
+    if (!hWnd)
+        return FALSE;
+    ShowWindow(hWnd, SW_SHOWNORMAL);
+    UpdateWindow(hWnd);
+    return TRUE;
+}
+
+int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char*, int)
+{
+    if (!StartMainWindow(hInstance, hPrevInstance))
+        return 0;
+    return RunMessageLoop();
+}

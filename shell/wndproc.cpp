@@ -1,0 +1,105 @@
+// The main window procedure and its message table: creation, closing, destruction, the
+// minimum size, the system Close command, painting and commands.
+#include "platform/clipboard.h"
+#include "platform/help.h"
+#include "platform/memory.h"
+#include "shell/commands.h"
+#include "shell/shell.h"
+#include "view/paint.h"
+
+namespace {
+// Each handler returns whether the default window procedure follows.
+using Handler = bool (*)(HWND, WPARAM, LPARAM);
+
+bool OnCreate(HWND hwnd, WPARAM, LPARAM)
+{
+    if (Init(hwnd))
+        New();
+    return false;
+}
+
+bool OnDestroy(HWND hwnd, WPARAM, LPARAM)
+{
+    if (bDataFileLoaded)
+        hMemoryData = GlobalFree(hMemoryData);
+    GlobalUnlock(hWaveHdr);
+    hWaveHdr = GlobalFree(hWaveHdr);
+    lpWaveHdr = nullptr;
+    DeleteObject(hpDGreenPen);
+    hpDGreenPen = nullptr;
+    ChangeClipboardChain(hwnd, hwndNextViewer);
+    PostQuitMessage(0);
+    return false;
+}
+
+bool OnClose(HWND hwnd, WPARAM, LPARAM)
+{
+    bEnd = 1;
+    waveOutReset(hwaveout);
+    waveOutClose(hwaveout);
+    WinHelp(hwnd, HELP_FILE, HELP_QUIT, 0);
+    for (HBITMAP& bitmap : hbBlt) {
+        DeleteObject(bitmap);
+        bitmap = nullptr;
+    }
+    return true;
+}
+
+bool OnGetMinMaxInfo(HWND, WPARAM, LPARAM lParam)
+{
+    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    info->ptMinTrackSize.x = 500;
+    info->ptMinTrackSize.y = 300;
+    return true;
+}
+
+bool OnSysCommand(HWND hwnd, WPARAM wParam, LPARAM)
+{
+    if ((wParam & 0xFFF0) == SC_CLOSE) {
+        SendMessage(hwnd, WM_COMMAND, CMD_STOP, 0);
+        New();
+        if (bCancel)
+            return false;
+    }
+    return true;
+}
+
+bool OnPaint(HWND hwnd, WPARAM, LPARAM)
+{
+    PaintWindow(hwnd);
+    return true;
+}
+
+bool OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    DoCommand(hwnd, wParam, lParam);
+    return true;
+}
+
+struct MessageEntry {
+    UINT message;
+    Handler handler;
+};
+
+const MessageEntry MESSAGES[] = {
+    {WM_CREATE, OnCreate},
+    {WM_DESTROY, OnDestroy},
+    {WM_CLOSE, OnClose},
+    {WM_GETMINMAXINFO, OnGetMinMaxInfo},
+    {WM_SYSCOMMAND, OnSysCommand},
+    {WM_PAINT, OnPaint},
+    {WM_COMMAND, OnCommand},
+};
+}  // namespace
+
+LRESULT WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    hWnd = hwnd;
+    for (const MessageEntry& entry : MESSAGES)
+        if (entry.message == message) {
+            if (!entry.handler(hwnd, wParam, lParam))
+                return 0;
+            break;
+        }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}

@@ -1,0 +1,310 @@
+// Wave output through PortAudio into the ALSA file device: bytes, order of messages, reset, pause.
+#include "audio/wave_seam.h"
+#include "tests/audio/file_device.h"
+
+#include <chrono>
+
+namespace {
+
+class WaveOutTest : public DeviceTest {
+protected:
+    void TearDown() override
+    {
+        CloseIdleWaveStreams();
+        DeviceTest::TearDown();
+    }
+
+    HWAVEOUT Open(DWORD rate)
+    {
+        PCMWAVEFORMAT f = Format(rate);
+        HWAVEOUT h = nullptr;
+        EXPECT_EQ(Call([&] { return waveOutOpen(&h, 0, &f.wf, callback_, 0, CALLBACK_WINDOW | WAVE_ALLOWSYNC); }),
+                  MMSYSERR_NOERROR);
+        return h;
+    }
+    void Write(HWAVEOUT h, WAVEHDR& hdr, Bytes& data)
+    {
+        hdr = WAVEHDR{};
+        hdr.lpData = reinterpret_cast<char*>(data.data());
+        hdr.dwBufferLength = static_cast<DWORD>(data.size());
+        hdr.dwLoops = 1;
+        EXPECT_EQ(Call([&] { return waveOutPrepareHeader(h, &hdr, sizeof hdr); }), MMSYSERR_NOERROR);
+        EXPECT_EQ(Call([&] { return waveOutWrite(h, &hdr, sizeof hdr); }), MMSYSERR_NOERROR);
+    }
+    DWORD Position(HWAVEOUT h)
+    {
+        MMTIME t{};
+        EXPECT_EQ(waveOutGetPosition(h, &t, sizeof t), MMSYSERR_NOERROR);
+        return t.u.cb;
+    }
+    void ExpectAllPosted()
+    {
+        for (const Received& r : log_) {
+            EXPECT_FALSE(r.duringCall) << "message " << r.message << " came inside a device call";
+            EXPECT_TRUE(r.onTestThread) << "message " << r.message << " came on another thread";
+        }
+    }
+};
+
+// The program's cycle per block: open, MM_WOM_OPEN, write, MM_WOM_DONE, unprepare, close.
+TEST_F(WaveOutTest, ConsecutiveBlocksPlayInOrderThroughOneStream)
+{
+    Bytes blocks[2] = {Pattern(3000, 1), Pattern(2000, 2)};
+    WAVEHDR hdr{};
+    for (int i = 0; i < 2; ++i) {
+        std::size_t before = log_.size();
+        HWAVEOUT h = Open(8000);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(log_.size(), before) << "MM_WOM_OPEN must be posted, not sent";
+        ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_OPEN) == static_cast<std::size_t>(i + 1); }));
+        Write(h, hdr, blocks[i]);
+        ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == static_cast<std::size_t>(i + 1); }));
+        EXPECT_EQ(log_.back().lParam, reinterpret_cast<LPARAM>(&hdr));
+        EXPECT_EQ(log_.back().wParam, reinterpret_cast<WPARAM>(h));
+        EXPECT_EQ(log_.back().flags & (WHDR_DONE | WHDR_INQUEUE), WHDR_DONE);
+        EXPECT_TRUE(PumpUntil([&] { return Position(h) == blocks[i].size(); }))
+            << "position " << Position(h) << " of " << blocks[i].size();
+        EXPECT_EQ(waveOutUnprepareHeader(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+        EXPECT_EQ(Call([&] { return waveOutClose(h); }), MMSYSERR_NOERROR);
+        EXPECT_EQ(OpenOutputStreams(), 1u) << "the stream stays for the next block";
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_CLOSE) == 2; }));
+    EXPECT_EQ(Messages(), (std::vector<UINT>{MM_WOM_OPEN, MM_WOM_DONE, MM_WOM_CLOSE, MM_WOM_OPEN, MM_WOM_DONE, MM_WOM_CLOSE}));
+    ExpectAllPosted();
+
+    CloseIdleWaveStreams();
+    EXPECT_EQ(OpenOutputStreams(), 0u);
+    Bytes played = PlayedBytes();
+    std::size_t a = Find(played, blocks[0]);
+    std::size_t b = Find(played, blocks[1]);
+    ASSERT_NE(a, std::string::npos) << "the first block is played whole and unbroken";
+    ASSERT_NE(b, std::string::npos) << "the second block is played whole and unbroken";
+    EXPECT_LT(a, b);
+    Bytes both = blocks[0];
+    both.insert(both.end(), blocks[1].begin(), blocks[1].end());
+    EXPECT_EQ(Audible(played), both) << "nothing else is played";
+}
+
+TEST_F(WaveOutTest, QueuedBuffersFollowEachOtherWithoutAGap)
+{
+    HWAVEOUT h = Open(8000);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_OPEN) == 1; }));
+    ASSERT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
+    Bytes first = Pattern(1500, 3), second = Pattern(2500, 4);
+    WAVEHDR h1{}, h2{};
+    Write(h, h1, first);
+    Write(h, h2, second);
+    ASSERT_EQ(waveOutRestart(h), MMSYSERR_NOERROR);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 2; }));
+    ASSERT_EQ(log_.size(), 3u);
+    EXPECT_EQ(log_[1].lParam, reinterpret_cast<LPARAM>(&h1));
+    EXPECT_EQ(log_[2].lParam, reinterpret_cast<LPARAM>(&h2));
+    EXPECT_TRUE(PumpUntil([&] { return Position(h) == first.size() + second.size(); }))
+        << "the position counts the bytes of both buffers since the open";
+    EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+    ExpectAllPosted();
+
+    CloseIdleWaveStreams();
+    Bytes both = first;
+    both.insert(both.end(), second.begin(), second.end());
+    EXPECT_NE(Find(PlayedBytes(), both), std::string::npos);
+}
+
+TEST_F(WaveOutTest, EmptyBufferResetAndCloseEachComeBackAsMessages)
+{
+    HWAVEOUT h = Open(11025);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_OPEN) == 1; }));
+
+    // A buffer of length 0 comes back like any other.
+    Bytes none;
+    WAVEHDR empty{};
+    Write(h, empty, none);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 1; }));
+    EXPECT_EQ(log_.back().lParam, reinterpret_cast<LPARAM>(&empty));
+
+    // A paused device holds its buffer; reset returns it, though not inside the call.
+    ASSERT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
+    Bytes data = Pattern(50000, 5);
+    WAVEHDR held{};
+    Write(h, held, data);
+    PumpFor(100);
+    EXPECT_EQ(Count(MM_WOM_DONE), 1u) << "paused: nothing is played";
+    EXPECT_EQ(Position(h), 0u);
+    EXPECT_EQ(waveOutClose(h), WAVERR_STILLPLAYING) << "a queued buffer keeps the device open";
+    std::size_t before = log_.size();
+    EXPECT_EQ(Call([&] { return waveOutReset(h); }), MMSYSERR_NOERROR);
+    EXPECT_EQ(log_.size(), before);
+    EXPECT_EQ(held.dwFlags & (WHDR_DONE | WHDR_INQUEUE), WHDR_DONE) << "the header is returned at once";
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 2; }));
+    EXPECT_EQ(log_.back().lParam, reinterpret_cast<LPARAM>(&held));
+    EXPECT_EQ(Position(h), 0u);
+
+    EXPECT_EQ(waveOutUnprepareHeader(h, &held, sizeof held), MMSYSERR_NOERROR);
+    EXPECT_EQ(held.dwFlags & WHDR_PREPARED, 0u);
+    EXPECT_EQ(Call([&] { return waveOutClose(h); }), MMSYSERR_NOERROR);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_CLOSE) == 1; }));
+    EXPECT_EQ(Messages(), (std::vector<UINT>{MM_WOM_OPEN, MM_WOM_DONE, MM_WOM_DONE, MM_WOM_CLOSE}));
+    ExpectAllPosted();
+
+    // What the program does after a failed open: harmless on the closed handle.
+    held.dwFlags = WHDR_PREPARED;
+    EXPECT_EQ(waveOutUnprepareHeader(h, &held, sizeof held), MMSYSERR_INVALHANDLE);
+    EXPECT_EQ(waveOutClose(h), MMSYSERR_INVALHANDLE);
+    EXPECT_EQ(waveOutReset(h), MMSYSERR_INVALHANDLE);
+    EXPECT_EQ(held.dwFlags, WHDR_PREPARED);
+    PumpFor(20);
+    EXPECT_EQ(log_.size(), 4u);
+}
+
+TEST_F(WaveOutTest, PauseHoldsAndRestartGoesOnFromTheSamePlace)
+{
+    HWAVEOUT h = Open(8000);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_OPEN) == 1; }));
+    ASSERT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
+    Bytes data = Pattern(4000, 6);
+    WAVEHDR hdr{};
+    Write(h, hdr, data);
+    PumpFor(50);
+    EXPECT_EQ(Count(MM_WOM_DONE), 0u);
+    ASSERT_EQ(waveOutRestart(h), MMSYSERR_NOERROR);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return Position(h) == data.size(); }));
+    EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+    CloseIdleWaveStreams();
+    EXPECT_NE(Find(PlayedBytes(), data), std::string::npos);
+}
+
+TEST_F(WaveOutTest, RefusesWhatItCannotDo)
+{
+    struct Case {
+        const char* what;
+        WORD tag, channels, bits, align;
+        DWORD rate;
+    };
+    const Case cases[] = {
+        {"16 bits", WAVE_FORMAT_PCM, 1, 16, 2, 8000},
+        {"stereo", WAVE_FORMAT_PCM, 2, 8, 2, 8000},
+        {"not PCM", 2, 1, 8, 1, 8000},
+        {"rate 0", WAVE_FORMAT_PCM, 1, 8, 1, 0},
+    };
+    for (const Case& c : cases) {
+        PCMWAVEFORMAT f = Format(c.rate);
+        f.wf.wFormatTag = c.tag;
+        f.wf.nChannels = c.channels;
+        f.wf.nBlockAlign = c.align;
+        f.wBitsPerSample = c.bits;
+        HWAVEOUT h = reinterpret_cast<HWAVEOUT>(1);
+        EXPECT_EQ(waveOutOpen(&h, 0, &f.wf, callback_, 0, CALLBACK_WINDOW), WAVERR_BADFORMAT) << c.what;
+        EXPECT_EQ(h, nullptr) << c.what;
+    }
+    PCMWAVEFORMAT f = Format(8000);
+    EXPECT_EQ(waveOutOpen(nullptr, 0, &f.wf, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
+    HWAVEOUT none = nullptr;
+    EXPECT_EQ(waveOutOpen(&none, 0, &f.wf, 0, 0, CALLBACK_WINDOW), MMSYSERR_INVALPARAM) << "no window to notify";
+    EXPECT_EQ(waveOutOpen(&none, 0, &f.wf, callback_, 0, 0x00030000), MMSYSERR_INVALFLAG) << "callback kinds we lack";
+    EXPECT_EQ(OpenOutputStreams(), 0u) << "a refused open leaves no stream";
+
+    HWAVEOUT h = Open(8000);
+    Bytes data = Pattern(10, 7);
+    WAVEHDR hdr{};
+    hdr.lpData = reinterpret_cast<char*>(data.data());
+    hdr.dwBufferLength = 10;
+    EXPECT_EQ(waveOutWrite(h, &hdr, sizeof hdr), WAVERR_UNPREPARED);
+    EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+    PumpFor(20);
+    EXPECT_EQ(Count(MM_WOM_DONE), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The About box runs a modal loop from MM_WOM_OPEN while its sound plays; the end of the sound
+// must reach the window inside that loop.
+TEST_F(WaveOutTest, DoneArrivesInAModalLoopRunFromOpen)
+{
+    Bytes data = Pattern(2000, 9);
+    WAVEHDR hdr{};
+    HWAVEOUT h = nullptr;
+    bool doneInsideLoop = false;
+    onMessage_ = [&](const Received& r) {
+        if (r.message != MM_WOM_OPEN)
+            return;
+        Write(h, hdr, data);
+        doneInsideLoop = PumpUntil([&] { return Count(MM_WOM_DONE) == 1; });
+    };
+    h = Open(11025);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_OPEN) == 1; }));
+    EXPECT_TRUE(doneInsideLoop);
+    EXPECT_EQ(waveOutUnprepareHeader(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+    ExpectAllPosted();
+}
+
+// A silence block is timed by opening the device again and again with empty buffers.
+TEST_F(WaveOutTest, ManyShortCyclesShareOneStream)
+{
+    constexpr int kCycles = 40;
+    WAVEHDR hdr{};
+    Bytes none;
+    HWAVEOUT h = nullptr;
+    int cycles = 0;
+    onMessage_ = [&](const Received& r) {
+        if (r.message == MM_WOM_OPEN) {
+            Write(h, hdr, none);
+        } else if (r.message == MM_WOM_DONE) {
+            EXPECT_EQ(waveOutUnprepareHeader(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+            EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+            EXPECT_EQ(OpenOutputStreams(), 1u);
+            if (++cycles < kCycles)
+                h = Open(11025);
+        }
+    };
+    h = Open(11025);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_CLOSE) == kCycles; }));
+    EXPECT_EQ(Count(MM_WOM_OPEN), static_cast<std::size_t>(kCycles));
+    EXPECT_EQ(Count(MM_WOM_DONE), static_cast<std::size_t>(kCycles));
+    for (std::size_t i = 0; i < log_.size(); ++i)
+        EXPECT_EQ(log_[i].message, (std::vector<UINT>{MM_WOM_OPEN, MM_WOM_DONE, MM_WOM_CLOSE})[i % 3]) << i;
+    ExpectAllPosted();
+}
+
+}  // namespace
+
+namespace {
+
+// A buffer is reported a little before its end; a pause in that moment must still hold the
+// report, or the caller would go on to the next block while paused.
+TEST_F(WaveOutTest, PauseHoldsADoneAlreadyOnItsWay)
+{
+    HWAVEOUT h = Open(8000);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_OPEN) == 1; }));
+    Bytes data = Pattern(200, 11);  // shorter than the lead: reported at once
+    WAVEHDR hdr{};
+    Write(h, hdr, data);
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!HasPostedMessages() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(HasPostedMessages()) << "the report is on its way";
+    ASSERT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
+    PumpFor(100);
+    EXPECT_EQ(Count(MM_WOM_DONE), 0u);
+    EXPECT_EQ(waveOutClose(h), WAVERR_STILLPLAYING);
+    EXPECT_EQ(Call([&] { return waveOutRestart(h); }), MMSYSERR_NOERROR);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 1; }));
+    EXPECT_EQ(log_.back().flags & (WHDR_DONE | WHDR_INQUEUE), WHDR_DONE);
+
+    // Held reports come back with a reset as well.
+    Write(h, hdr, data);
+    while (!HasPostedMessages() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
+    PumpFor(50);
+    EXPECT_EQ(Count(MM_WOM_DONE), 1u);
+    EXPECT_EQ(waveOutReset(h), MMSYSERR_NOERROR);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 2; }));
+    EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+    ExpectAllPosted();
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// The main window started in-process for a test, with the state and seams reset around it.
+#pragma once
+
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/msgbox.h"
+#include "platform/qt/application.h"
+#include "platform/qt/test_seam.h"
+#include "shell/commands.h"
+#include "shell/shell.h"
+#include "tests/unit/test_support.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+// Every command the window received, in order.
+inline std::vector<WPARAM>& CommandsSeen()
+{
+    static std::vector<WPARAM> seen;
+    return seen;
+}
+inline void RecordCommand(WPARAM id) { CommandsSeen().push_back(id); }
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { StartTestApplication(); }
+
+    void SetUp() override
+    {
+        ResetProgramState();
+        ResetWindowGlobals();
+        ClearMessageBoxLog();
+        ClearDialogLog();
+        ClearPostedMessages();
+        SetWriteFailure(0);
+        SetAllocationFailure(0);
+        QApplication::clipboard()->clear();
+        CommandsSeen().clear();
+        ObserveCommands(RecordCommand);
+        dir_ = std::filesystem::temp_directory_path() /
+               ("tavro-gui-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+
+    void TearDown() override
+    {
+        if (IsWindow(hWnd))
+            DestroyWindow(hWnd);
+        PumpEvents();
+        UnregisterClass(MAIN_CLASS_NAME, nullptr);
+        ObserveCommands(nullptr);
+        ClearPostedMessages();
+        ResetProgramState();
+        std::filesystem::remove_all(dir_);
+    }
+
+    // Starts the program's window as the first copy (or as a later one) and lets it settle.
+    void Start(HINSTANCE previous = nullptr)
+    {
+        ASSERT_TRUE(StartMainWindow(CurrentInstance(), previous));
+        PumpEvents();
+    }
+
+    // Makes `image` the loaded document, named `name` in the test directory, with unsaved
+    // changes when `saved` is false.
+    void Load(const Bytes& image, const char* name, bool saved)
+    {
+        InstallImage(image);
+        std::string path = dir_.string() + "/";
+        std::strcpy(szFilePath, path.c_str());
+        std::strcpy(szFileName, name);
+        std::strcpy(szLastFile, name);
+        bDataSaved = saved;
+    }
+
+    static bool Enabled(UINT id) { return GetMenuState(GetMenu(hWnd), id, MF_BYCOMMAND) == MF_ENABLED; }
+    static bool PopupEnabled(UINT pos) { return GetMenuState(GetMenu(hWnd), pos, MF_BYPOSITION) == MF_ENABLED; }
+    static int Count(WPARAM id)
+    {
+        int n = 0;
+        for (WPARAM seen : CommandsSeen())
+            n += seen == id;
+        return n;
+    }
+
+    std::filesystem::path dir_;
+};
