@@ -131,5 +131,6 @@ extern BOOL bIncrease;
 extern float fSelStart;
 extern float fSelEnd;
 
-// Puts every global above back to its start value (the image, if any, is freed).
+// Puts every global above, and the effect parameters, back to their start values (the image, if
+// any, is freed).
 void ResetProgramState();

@@ -1,5 +1,6 @@
 // The program state flags, file names and main window handle, with their start values.
 #include "include/brelm31.h"
+#include "edit/effects.h"
 #include "voice/image.h"
 
 #include <cstring>
@@ -40,6 +41,7 @@ float fSelEnd = 0.0f;
 void ResetProgramState()
 {
     ResetDocumentState();
+    ResetEffectParameters();
     hWnd = nullptr;
     for (char* name : {szFileName, szFilePath, szLastFile, szFileOld, szFileSpec})
         std::memset(name, 0, FILE_NAME_MAX);
