@@ -78,3 +78,13 @@ TEST_F(ReviewTest, BrowsingAMenuIsNoFocusChangeForTheValueEdit)
     EXPECT_EQ(bDataSaved, 1);
     EXPECT_EQ(bBlockDataChanged, 0);
 }
+
+// A user cannot reach an item of a grayed pop-up, so the seam's menu choice must not either:
+// with "Effe&cts..." grayed at start, choosing Invert (41) sends no command.
+TEST_F(ReviewTest, AnItemOfAGrayedPopupCannotBeChosen)
+{
+    ASSERT_EQ(GetMenuState(GetMenu(hWnd), MENU_POS_EFFECTS, MF_BYPOSITION), MF_GRAYED);
+    ChooseMenuItem(hWnd, 41);
+    PumpEvents();
+    EXPECT_EQ(Count(41), 0);
+}
