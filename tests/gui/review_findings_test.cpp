@@ -88,3 +88,17 @@ TEST_F(ReviewTest, AnItemOfAGrayedPopupCannotBeChosen)
     PumpEvents();
     EXPECT_EQ(Count(41), 0);
 }
+
+// The message edit shows a message block's text and hands it back for the block when the edit
+// had the focus: what the program put there must come back byte for byte, or merely clicking
+// into the edit rewrites the block (CR LF line ends of DOS-era files, 8-bit characters).
+TEST_F(ReviewTest, MessageEditGivesBackTheTextItWasGiven)
+{
+    for (const char* text : {"line one\r\nline two", "caf\xE9 au lait"}) {
+        SetWindowText(hwndbigedit, text);
+        char back[64] = {};
+        GetWindowText(hwndbigedit, back, sizeof back);
+        EXPECT_EQ(std::string(back), std::string(text));
+        EXPECT_EQ(GetWindowTextLength(hwndbigedit), int(std::strlen(text)));
+    }
+}
