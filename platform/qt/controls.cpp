@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTextCursor>
 
 #include <strings.h>
 
@@ -27,6 +29,13 @@ struct ProgramChange {
     ~ProgramChange() { --programChange; }
 };
 
+// The toolkit moves the focus out of the focus widget and back around a menu; for the program
+// the focus has not changed.
+bool IsFocusChange(const QFocusEvent* e)
+{
+    return e->reason() != Qt::PopupFocusReason && e->reason() != Qt::MenuBarFocusReason;
+}
+
 class EditControl : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
@@ -34,29 +43,53 @@ protected:
     void focusInEvent(QFocusEvent* e) override
     {
         QLineEdit::focusInEvent(e);
-        SendNotification(HandleOf(this), EN_SETFOCUS);
+        if (IsFocusChange(e))
+            SendNotification(HandleOf(this), EN_SETFOCUS);
     }
     void focusOutEvent(QFocusEvent* e) override
     {
         QLineEdit::focusOutEvent(e);
-        SendNotification(HandleOf(this), EN_KILLFOCUS);
+        if (IsFocusChange(e))
+            SendNotification(HandleOf(this), EN_KILLFOCUS);
     }
 };
 
 class MultiEditControl : public QPlainTextEdit {
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    MultiEditControl(const QString& text, QWidget* parent) : QPlainTextEdit(text, parent), length_(int(text.size())) {}
+
+    // After a change by the user: what was typed or pasted beyond the limit goes again, the text
+    // the program put there stays whole.
+    void KeepToLimit(int limit)
+    {
+        int length = int(toPlainText().size());
+        int allowed = std::max(limit, length_);
+        if (limit > 0 && length > allowed) {
+            QTextCursor cursor = textCursor();
+            cursor.setPosition(std::max(0, cursor.position() - (length - allowed)), QTextCursor::KeepAnchor);
+            ProgramChange guard;
+            cursor.removeSelectedText();
+        }
+        TakeLength();
+    }
+    void TakeLength() { length_ = int(toPlainText().size()); }
+
 protected:
     void focusInEvent(QFocusEvent* e) override
     {
         QPlainTextEdit::focusInEvent(e);
-        SendNotification(HandleOf(this), EN_SETFOCUS);
+        if (IsFocusChange(e))
+            SendNotification(HandleOf(this), EN_SETFOCUS);
     }
     void focusOutEvent(QFocusEvent* e) override
     {
         QPlainTextEdit::focusOutEvent(e);
-        SendNotification(HandleOf(this), EN_KILLFOCUS);
+        if (IsFocusChange(e))
+            SendNotification(HandleOf(this), EN_KILLFOCUS);
     }
+
+private:
+    int length_;  // before the user's change
 };
 
 void SendScroll(HWND hwnd, WPARAM code, int thumb)
@@ -134,19 +167,17 @@ Qt::Alignment EditAlignment(DWORD style)
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-void LimitText(HWND hwnd)
+// The user may type up to the limit, or not beyond the text the program put there when that is
+// longer; the line edit refuses what goes beyond its maximum length.
+void FitTypingLimit(QLineEdit* edit, int limit)
 {
-    NativeWindow* n = Native(hwnd);
-    if (n->kind == NativeKind::Edit) {
-        static_cast<QLineEdit*>(n->widget)->setMaxLength(n->textLimit > 0 ? n->textLimit : 32767);
-    } else if (n->kind == NativeKind::MultiEdit && n->textLimit > 0) {
-        auto* edit = static_cast<QPlainTextEdit*>(n->widget);
-        QString text = edit->toPlainText();
-        if (text.size() > n->textLimit) {
-            ProgramChange guard;
-            edit->setPlainText(text.left(n->textLimit));
-        }
-    }
+    int maximum = std::max(limit > 0 ? limit : 32767, int(edit->text().size()));
+    if (edit->maxLength() == maximum)
+        return;
+    int cursor = edit->cursorPosition();
+    ProgramChange guard;
+    edit->setMaxLength(maximum);
+    edit->setCursorPosition(cursor);
 }
 
 // Uncheck the other automatic radio buttons of the same group (between WS_GROUP marks).
@@ -184,6 +215,7 @@ LRESULT ListMessage(NativeWindow* n, UINT message, WPARAM wParam, LPARAM lParam)
             for (row = 0; row < list->count() && QString::compare(list->item(row)->text(), text, Qt::CaseInsensitive) <= 0;)
                 ++row;
         list->insertItem(row, text);
+        list->item(row)->setData(Qt::UserRole, QByteArray(reinterpret_cast<const char*>(lParam)));
         return row;
     }
     case LB_RESETCONTENT: list->clear(); return 0;
@@ -201,9 +233,9 @@ LRESULT ListMessage(NativeWindow* n, UINT message, WPARAM wParam, LPARAM lParam)
         QListWidgetItem* item = list->item(int(wParam));
         if (!item)
             return LB_ERR;
-        QByteArray bytes = item->text().toUtf8();
+        QByteArray bytes = item->data(Qt::UserRole).toByteArray();
         if (message == LB_GETTEXT)
-            CopyText(item->text(), reinterpret_cast<char*>(lParam), int(bytes.size()) + 1);
+            CopyText(bytes, reinterpret_cast<char*>(lParam), int(bytes.size()) + 1);
         return bytes.size();
     }
     default: return 0;
@@ -221,7 +253,7 @@ LRESULT ComboMessage(NativeWindow* n, UINT message, WPARAM wParam, LPARAM lParam
         if (n->style & CBS_SORT)
             for (row = 0; row < combo->count() && QString::compare(combo->itemText(row), text, Qt::CaseInsensitive) <= 0;)
                 ++row;
-        combo->insertItem(row, text);
+        combo->insertItem(row, text, QByteArray(reinterpret_cast<const char*>(lParam)));
         if (combo->count() == 1)
             combo->setCurrentIndex(-1);
         return row;
@@ -240,10 +272,9 @@ LRESULT ComboMessage(NativeWindow* n, UINT message, WPARAM wParam, LPARAM lParam
     case CB_GETLBTEXTLEN: {
         if (int(wParam) < 0 || int(wParam) >= combo->count())
             return CB_ERR;
-        QString text = combo->itemText(int(wParam));
-        QByteArray bytes = text.toUtf8();
+        QByteArray bytes = combo->itemData(int(wParam)).toByteArray();
         if (message == CB_GETLBTEXT)
-            CopyText(text, reinterpret_cast<char*>(lParam), int(bytes.size()) + 1);
+            CopyText(bytes, reinterpret_cast<char*>(lParam), int(bytes.size()) + 1);
         return bytes.size();
     }
     default: return 0;
@@ -260,7 +291,8 @@ LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case NativeKind::MultiEdit:
         if (message == EM_LIMITTEXT) {
             n->textLimit = int(wParam);
-            LimitText(hwnd);
+            if (n->kind == NativeKind::Edit)
+                FitTypingLimit(static_cast<QLineEdit*>(n->widget), n->textLimit);
         }
         return 0;
     case NativeKind::RadioButton:
@@ -394,7 +426,14 @@ HWND CreateControl(NativeKind kind, const char* text, DWORD style, const QRect& 
         edit->setAlignment(EditAlignment(style));
         edit->setReadOnly(style & ES_READONLY);
         edit->setFrame(style & WS_BORDER);
-        QObject::connect(edit, &QLineEdit::textChanged, [hwnd] { SendNotification(hwnd, EN_CHANGE); });
+        QObject::connect(edit, &QLineEdit::textEdited, [hwnd, edit] {
+            if (NativeWindow* n = Native(hwnd))
+                FitTypingLimit(edit, n->textLimit);
+        });
+        QObject::connect(edit, &QLineEdit::textChanged, [hwnd] {
+            if (!programChange)
+                SendNotification(hwnd, EN_CHANGE);
+        });
         w = edit;
         break;
     }
@@ -402,10 +441,10 @@ HWND CreateControl(NativeKind kind, const char* text, DWORD style, const QRect& 
         auto* edit = new MultiEditControl(caption, pw);
         edit->setReadOnly(style & ES_READONLY);
         edit->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
-        QObject::connect(edit, &QPlainTextEdit::textChanged, [hwnd] {
+        QObject::connect(edit, &QPlainTextEdit::textChanged, [hwnd, edit] {
             if (!Native(hwnd) || programChange)
                 return;
-            LimitText(hwnd);
+            edit->KeepToLimit(Native(hwnd)->textLimit);
             SendNotification(hwnd, EN_CHANGE);
         });
         w = edit;
@@ -441,6 +480,7 @@ HWND CreateControl(NativeKind kind, const char* text, DWORD style, const QRect& 
         w->setFocusPolicy(Qt::StrongFocus);
     w->setVisible(style & WS_VISIBLE);
     Native(parent)->children.push_back(hwnd);
+    RememberGivenText(hwnd, text);
     return hwnd;
 }
 
@@ -469,30 +509,65 @@ QString ControlText(HWND hwnd)
     }
 }
 
-void SetControlText(HWND hwnd, const QString& text)
+void SetControlText(HWND hwnd, const char* bytes)
 {
     NativeWindow* n = Native(hwnd);
     if (!n)
         return;
-    switch (n->kind) {
-    case NativeKind::PushButton:
-    case NativeKind::RadioButton:
-    case NativeKind::CheckBox: static_cast<QAbstractButton*>(n->widget)->setText(text); break;
-    case NativeKind::GroupBox: static_cast<QGroupBox*>(n->widget)->setTitle(text); break;
-    case NativeKind::Static: static_cast<QLabel*>(n->widget)->setText(WithoutMnemonics(text)); break;
-    case NativeKind::Edit: static_cast<QLineEdit*>(n->widget)->setText(text); break;
-    case NativeKind::MultiEdit: {
-        static_cast<QPlainTextEdit*>(n->widget)->setPlainText(text);
-        LimitText(hwnd);
-        break;
+    QString text = FromText(bytes);
+    bool changed = false;
+    {
+        ProgramChange guard;
+        switch (n->kind) {
+        case NativeKind::PushButton:
+        case NativeKind::RadioButton:
+        case NativeKind::CheckBox: static_cast<QAbstractButton*>(n->widget)->setText(text); break;
+        case NativeKind::GroupBox: static_cast<QGroupBox*>(n->widget)->setTitle(text); break;
+        case NativeKind::Static: static_cast<QLabel*>(n->widget)->setText(WithoutMnemonics(text)); break;
+        case NativeKind::Edit: {
+            auto* edit = static_cast<QLineEdit*>(n->widget);
+            changed = edit->text() != text;
+            edit->setMaxLength(std::max(edit->maxLength(), int(text.size())));
+            edit->setText(text);
+            FitTypingLimit(edit, n->textLimit);
+            break;
+        }
+        case NativeKind::MultiEdit: {
+            auto* edit = static_cast<MultiEditControl*>(n->widget);
+            edit->setPlainText(text);
+            edit->TakeLength();
+            changed = true;
+            break;
+        }
+        case NativeKind::ComboBox: {
+            auto* combo = static_cast<QComboBox*>(n->widget);
+            if (combo->isEditable())
+                combo->setEditText(text);
+            break;
+        }
+        default: break;
+        }
     }
-    case NativeKind::ComboBox: {
-        auto* combo = static_cast<QComboBox*>(n->widget);
-        if (combo->isEditable())
-            combo->setEditText(text);
-        break;
-    }
-    default: break;
+    RememberGivenText(hwnd, bytes);
+    if (changed)
+        SendNotification(hwnd, EN_CHANGE);
+}
+
+void TypeControlText(HWND hwnd, const QString& text)
+{
+    NativeWindow* n = Native(hwnd);
+    if (!n)
+        return;
+    if (n->kind == NativeKind::Edit) {
+        auto* edit = static_cast<QLineEdit*>(n->widget);
+        edit->selectAll();
+        edit->insert(text);
+    } else if (n->kind == NativeKind::MultiEdit) {
+        auto* edit = static_cast<QPlainTextEdit*>(n->widget);
+        edit->selectAll();
+        edit->insertPlainText(text);
+    } else if (n->kind == NativeKind::ComboBox) {
+        static_cast<QComboBox*>(n->widget)->setEditText(text);
     }
 }
 

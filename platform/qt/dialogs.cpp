@@ -119,6 +119,7 @@ int DialogBox(HINSTANCE, const char* name, HWND owner, DLGPROC proc)
     n->widget = widget;
     n->client = widget;
     widget->setWindowTitle(FromText(resource->caption));
+    RememberGivenText(dialog, resource->caption);
     widget->setFont(LayerFont());
     widget->setModal(true);
     // Only a dialog with a system menu offers the frame's close button.
@@ -218,7 +219,7 @@ UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned)
     HWND control = GetDlgItem(dialog, id);
     if (!control)
         return 0;
-    QByteArray text = ControlText(control).toUtf8();
+    QByteArray text = WindowTextBytes(control);
     const char* p = text.constData();
     while (*p == ' ' || *p == '\t')
         ++p;

@@ -48,6 +48,14 @@ struct GdiObject {
     std::string resourceName;  // for bitmaps and icons loaded by name
 };
 
+// The text the program last gave a window and what the window showed right after: while it
+// still shows that, reading its text gives back exactly those bytes.
+struct GivenText {
+    std::string bytes;
+    QString shown;
+    bool latin1 = false;  // the bytes were not UTF-8, so they were read as Latin-1
+};
+
 struct NativeWindow {
     NativeKind kind = NativeKind::Frame;
     QWidget* widget = nullptr;  // the frame of a top-level window, the dialog, or the control
@@ -61,6 +69,7 @@ struct NativeWindow {
     bool updateErase = false;
     bool paintScheduled = false;
     int textLimit = 0;
+    GivenText given;
     int scrollMin = 0, scrollMax = 100, scrollPos = 0;
     bool checked = false;
     DLGPROC dialogProc = nullptr;
@@ -79,15 +88,28 @@ void TieHandle(QWidget* widget, HWND hwnd);
 QFont LayerFont();
 QColor ToQColor(COLORREF color);
 COLORREF FromQColor(QColor color);
+// The program's text for the toolkit: UTF-8 when it is valid UTF-8, else Latin-1.
 QString FromText(const char* text);
-int CopyText(const QString& text, char* buffer, int max);
+bool IsUtf8(const QByteArray& bytes);
+// Toolkit text back for the program: Latin-1 when asked and every character fits, else UTF-8.
+QByteArray ToText(const QString& text, bool latin1);
+// Copies `bytes` into the caller's buffer of `max` bytes with a terminating 0, cutting no UTF-8
+// character in half; returns the bytes copied.
+int CopyText(const QByteArray& bytes, char* buffer, int max);
+// Window texts: what the program gave is kept so that reading it back gives the same bytes.
+void RememberGivenText(HWND hwnd, const char* text);
+QByteArray WindowTextBytes(HWND hwnd);
 
 // Controls (controls.cpp).
 HWND CreateControl(NativeKind kind, const char* text, DWORD style, const QRect& geometry, HWND parent, int id);
 NativeKind ControlKind(const char* className, DWORD style);
 void SendNotification(HWND control, WORD code);
+// What the control shows as its text.
 QString ControlText(HWND hwnd);
-void SetControlText(HWND hwnd, const QString& text);
+// The program sets a control's text (kept whole, whatever the edit's limit for typing).
+void SetControlText(HWND hwnd, const char* text);
+// The user replaces an edit's or a combo box's text, as typing would.
+void TypeControlText(HWND hwnd, const QString& text);
 
 // Painting (windows.cpp).
 void SchedulePaint(HWND hwnd);

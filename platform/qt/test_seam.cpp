@@ -147,27 +147,23 @@ std::vector<std::string> MenuItemTexts(HWND hwnd, int position)
     return texts;
 }
 
-void ChooseMenuItem(HWND hwnd, UINT id)
+bool ChooseMenuItem(HWND hwnd, UINT id)
 {
     HMENU menu = GetMenu(hwnd);
     if (!menu)
-        return;
+        return false;
     auto it = menu->items.find(id);
-    if (it != menu->items.end())
-        it->second->trigger();
+    if (it == menu->items.end() || !it->second->isEnabled())
+        return false;
+    // Graying a pop-up grays only its title; the user cannot open it to reach its items.
+    for (QAction* popup : menu->popups)
+        if (popup->menu()->actions().contains(it->second) && !popup->isEnabled())
+            return false;
+    it->second->trigger();
+    return true;
 }
 
-void DriveSetText(HWND dialog, int id, const char* text)
-{
-    HWND control = GetDlgItem(dialog, id);
-    if (NativeWindow* n = Native(control)) {
-        // As typed: the edit's own change notification follows.
-        if (n->kind == NativeKind::Edit || n->kind == NativeKind::MultiEdit)
-            SetControlText(control, FromText(text));
-        else if (n->kind == NativeKind::ComboBox)
-            static_cast<QComboBox*>(n->widget)->setEditText(FromText(text));
-    }
-}
+void DriveSetText(HWND dialog, int id, const char* text) { TypeControlText(GetDlgItem(dialog, id), FromText(text)); }
 
 void DriveSelect(HWND dialog, int id, int index)
 {

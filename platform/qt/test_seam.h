@@ -38,15 +38,17 @@ std::vector<std::string> MenuPopupTitles(HWND hwnd);
 std::vector<std::string> MenuRightEndTitles(HWND hwnd);
 // Item texts of pop-up `position`, "" for separators.
 std::vector<std::string> MenuItemTexts(HWND hwnd, int position);
-// Chooses a menu item as the user would.
-void ChooseMenuItem(HWND hwnd, UINT id);
+// Chooses a menu item as the user would; false when the user could not (no such item, or it or
+// its pop-up is grayed).
+bool ChooseMenuItem(HWND hwnd, UINT id);
 
 // The next dialog runs `driver` inside its loop, after WM_INITDIALOG; a dialog still open when
 // its driver returns is cancelled.
 void QueueDialogDriver(std::function<void(HWND dialog)> driver);
 const std::vector<std::string>& DialogLog();
 void ClearDialogLog();
-// A user's actions on a control of a running dialog.
+// A user's actions on a control of a running dialog (or a child of any window); typed text is
+// held to the edit's limit.
 void DriveSetText(HWND dialog, int id, const char* text);
 void DriveSelect(HWND dialog, int id, int index);
 void DriveDoubleClick(HWND dialog, int id, int index);

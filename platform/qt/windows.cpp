@@ -169,17 +169,67 @@ QFont LayerFont()
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 COLORREF FromQColor(QColor c) { return RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue())); }
-QString FromText(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+bool IsUtf8(const QByteArray& bytes) { return QByteArrayView(bytes).isValidUtf8(); }
 
-int CopyText(const QString& text, char* buffer, int max)
+QString FromText(const char* text)
+{
+    if (!text)
+        return {};
+    QByteArray bytes = QByteArray::fromRawData(text, qsizetype(std::strlen(text)));
+    return IsUtf8(bytes) ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+}
+
+QByteArray ToText(const QString& text, bool latin1)
+{
+    if (latin1 && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; }))
+        return text.toLatin1();
+    return text.toUtf8();
+}
+
+int CopyText(const QByteArray& bytes, char* buffer, int max)
 {
     if (!buffer || max <= 0)
         return 0;
-    QByteArray bytes = text.toUtf8();
-    int n = std::min<int>(bytes.size(), max - 1);
-    std::memcpy(buffer, bytes.constData(), n);
+    qsizetype n = std::min<qsizetype>(bytes.size(), max - 1);
+    // A cut before a continuation byte would leave half a character.
+    if (n < bytes.size() && IsUtf8(bytes))
+        while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80)
+            --n;
+    std::memcpy(buffer, bytes.constData(), size_t(n));
     buffer[n] = 0;
-    return n;
+    return int(n);
+}
+
+namespace {
+QString ShownText(HWND hwnd)
+{
+    NativeWindow* n = Native(hwnd);
+    return n->kind == NativeKind::Frame || n->kind == NativeKind::Dialog ? n->widget->windowTitle() : ControlText(hwnd);
+}
+}  // namespace
+
+void RememberGivenText(HWND hwnd, const char* text)
+{
+    NativeWindow* n = Native(hwnd);
+    if (!n)
+        return;
+    n->given.bytes = text ? text : "";
+    n->given.latin1 = !IsUtf8(QByteArray::fromStdString(n->given.bytes));
+    n->given.shown = ShownText(hwnd);
+}
+
+QByteArray WindowTextBytes(HWND hwnd)
+{
+    NativeWindow* n = Native(hwnd);
+    if (!n)
+        return {};
+    QString shown = ShownText(hwnd);
+    if (shown == n->given.shown)
+        return QByteArray::fromStdString(n->given.bytes);
+    // Changed by the user: a multi-line edit gives its line breaks as CR LF.
+    if (n->kind == NativeKind::MultiEdit)
+        shown.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return ToText(shown, n->given.latin1);
 }
 
 ATOM RegisterClass(const WNDCLASS* wc)
@@ -241,6 +291,7 @@ HWND CreateWindow(const char* className, const char* text, DWORD style, int x, i
     frame->setCentralWidget(client);
     n->widget = frame;
     n->client = client;
+    RememberGivenText(hwnd, text);
     if (cls->wc.lpszMenuName)
         n->menu = BuildMenu(cls->wc.lpszMenuName, frame);
     frame->setGeometry(x, y, std::max(width, 1), std::max(height, 1));
@@ -448,34 +499,18 @@ BOOL SetWindowText(HWND hwnd, const char* text)
     NativeWindow* n = Native(hwnd);
     if (!n)
         return FALSE;
-    if (n->kind == NativeKind::Frame || n->kind == NativeKind::Dialog)
+    if (n->kind == NativeKind::Frame || n->kind == NativeKind::Dialog) {
         n->widget->setWindowTitle(FromText(text));
-    else
-        SetControlText(hwnd, FromText(text));
+        RememberGivenText(hwnd, text);
+    } else {
+        SetControlText(hwnd, text);
+    }
     return TRUE;
 }
 
-int GetWindowText(HWND hwnd, char* buffer, int max)
-{
-    NativeWindow* n = Native(hwnd);
-    if (!n) {
-        CopyText(QString(), buffer, max);
-        return 0;
-    }
-    QString text = (n->kind == NativeKind::Frame || n->kind == NativeKind::Dialog) ? n->widget->windowTitle()
-                                                                                    : ControlText(hwnd);
-    return CopyText(text, buffer, max);
-}
+int GetWindowText(HWND hwnd, char* buffer, int max) { return CopyText(WindowTextBytes(hwnd), buffer, max); }
 
-int GetWindowTextLength(HWND hwnd)
-{
-    NativeWindow* n = Native(hwnd);
-    if (!n)
-        return 0;
-    QString text = (n->kind == NativeKind::Frame || n->kind == NativeKind::Dialog) ? n->widget->windowTitle()
-                                                                                    : ControlText(hwnd);
-    return int(text.toUtf8().size());
-}
+int GetWindowTextLength(HWND hwnd) { return int(WindowTextBytes(hwnd).size()); }
 
 HWND GetFocus()
 {
