@@ -18,6 +18,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QValidator>
+
+#include <limits>
 
 #include <strings.h>
 
@@ -35,6 +38,54 @@ bool IsFocusChange(const QFocusEvent* e)
 {
     return e->reason() != Qt::PopupFocusReason && e->reason() != Qt::MenuBarFocusReason;
 }
+
+// The part of a user's change from `before` to `after` that goes beyond `limit` characters, or
+// beyond the text the change left when that is longer (the program may put longer text there):
+// the end of what the change inserted, as {from, count}.
+std::pair<qsizetype, qsizetype> BeyondLimit(const QString& before, const QString& after, qsizetype limit)
+{
+    qsizetype most = std::min(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < most && before[prefix] == after[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < most - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    qsizetype inserted = after.size() - prefix - suffix;
+    qsizetype room = std::max<qsizetype>(0, limit - prefix - suffix);
+    if (inserted <= room)
+        return {0, 0};
+    qsizetype from = prefix + room;
+    if (from > 0 && after[from].isLowSurrogate())
+        --from;
+    return {from, prefix + inserted - from};
+}
+
+// Without a limit from the program, what the user may type into a one-line edit.
+constexpr int kDefaultTypingLimit = 32767;
+
+// Holds the user's typing and pasting in a one-line edit to its limit.
+class TypingLimit : public QValidator {
+public:
+    TypingLimit(QLineEdit* edit, HWND hwnd) : QValidator(edit), hwnd_(hwnd), before_(edit->text()) {}
+    State validate(QString& text, int& cursor) const override
+    {
+        NativeWindow* n = Native(hwnd_);
+        if (n && !programChange) {
+            auto [from, count] = BeyondLimit(before_, text, n->textLimit > 0 ? n->textLimit : kDefaultTypingLimit);
+            if (count > 0) {
+                text.remove(from, count);
+                cursor = int(from);
+            }
+        }
+        before_ = text;
+        return Acceptable;
+    }
+
+private:
+    HWND hwnd_;
+    mutable QString before_;  // the text before the change being validated
+};
 
 class EditControl : public QLineEdit {
 public:
@@ -56,23 +107,24 @@ protected:
 
 class MultiEditControl : public QPlainTextEdit {
 public:
-    MultiEditControl(const QString& text, QWidget* parent) : QPlainTextEdit(text, parent), length_(int(text.size())) {}
+    MultiEditControl(const QString& text, QWidget* parent) : QPlainTextEdit(text, parent), before_(text) {}
 
-    // After a change by the user: what was typed or pasted beyond the limit goes again, the text
-    // the program put there stays whole.
-    void KeepToLimit(int limit)
+    // After a change by the user: what it inserted beyond the limit goes again.
+    void HoldToLimit(int limit)
     {
-        int length = int(toPlainText().size());
-        int allowed = std::max(limit, length_);
-        if (limit > 0 && length > allowed) {
+        auto [from, count] = limit > 0 ? BeyondLimit(before_, toPlainText(), limit) : std::pair<qsizetype, qsizetype>{};
+        if (count > 0) {
             QTextCursor cursor = textCursor();
-            cursor.setPosition(std::max(0, cursor.position() - (length - allowed)), QTextCursor::KeepAnchor);
+            cursor.setPosition(int(from));
+            cursor.setPosition(int(from + count), QTextCursor::KeepAnchor);
             ProgramChange guard;
             cursor.removeSelectedText();
+            setTextCursor(cursor);
         }
-        TakeLength();
+        TakeText();
     }
-    void TakeLength() { length_ = int(toPlainText().size()); }
+    // The text from which the user's next change counts.
+    void TakeText() { before_ = toPlainText(); }
 
 protected:
     void focusInEvent(QFocusEvent* e) override
@@ -89,7 +141,7 @@ protected:
     }
 
 private:
-    int length_;  // before the user's change
+    QString before_;
 };
 
 void SendScroll(HWND hwnd, WPARAM code, int thumb)
@@ -165,19 +217,6 @@ Qt::Alignment EditAlignment(DWORD style)
     if (style & ES_RIGHT)
         return Qt::AlignRight | Qt::AlignVCenter;
     return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
-// The user may type up to the limit, or not beyond the text the program put there when that is
-// longer; the line edit refuses what goes beyond its maximum length.
-void FitTypingLimit(QLineEdit* edit, int limit)
-{
-    int maximum = std::max(limit > 0 ? limit : 32767, int(edit->text().size()));
-    if (edit->maxLength() == maximum)
-        return;
-    int cursor = edit->cursorPosition();
-    ProgramChange guard;
-    edit->setMaxLength(maximum);
-    edit->setCursorPosition(cursor);
 }
 
 // Uncheck the other automatic radio buttons of the same group (between WS_GROUP marks).
@@ -289,11 +328,8 @@ LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     switch (n->kind) {
     case NativeKind::Edit:
     case NativeKind::MultiEdit:
-        if (message == EM_LIMITTEXT) {
+        if (message == EM_LIMITTEXT)
             n->textLimit = int(wParam);
-            if (n->kind == NativeKind::Edit)
-                FitTypingLimit(static_cast<QLineEdit*>(n->widget), n->textLimit);
-        }
         return 0;
     case NativeKind::RadioButton:
     case NativeKind::CheckBox:
@@ -426,10 +462,9 @@ HWND CreateControl(NativeKind kind, const char* text, DWORD style, const QRect& 
         edit->setAlignment(EditAlignment(style));
         edit->setReadOnly(style & ES_READONLY);
         edit->setFrame(style & WS_BORDER);
-        QObject::connect(edit, &QLineEdit::textEdited, [hwnd, edit] {
-            if (NativeWindow* n = Native(hwnd))
-                FitTypingLimit(edit, n->textLimit);
-        });
+        // The program's own text is never cut; the typing limit is the validator's.
+        edit->setMaxLength(std::numeric_limits<int>::max());
+        edit->setValidator(new TypingLimit(edit, hwnd));
         QObject::connect(edit, &QLineEdit::textChanged, [hwnd] {
             if (!programChange)
                 SendNotification(hwnd, EN_CHANGE);
@@ -444,7 +479,7 @@ HWND CreateControl(NativeKind kind, const char* text, DWORD style, const QRect& 
         QObject::connect(edit, &QPlainTextEdit::textChanged, [hwnd, edit] {
             if (!Native(hwnd) || programChange)
                 return;
-            edit->KeepToLimit(Native(hwnd)->textLimit);
+            edit->HoldToLimit(Native(hwnd)->textLimit);
             SendNotification(hwnd, EN_CHANGE);
         });
         w = edit;
@@ -527,15 +562,13 @@ void SetControlText(HWND hwnd, const char* bytes)
         case NativeKind::Edit: {
             auto* edit = static_cast<QLineEdit*>(n->widget);
             changed = edit->text() != text;
-            edit->setMaxLength(std::max(edit->maxLength(), int(text.size())));
             edit->setText(text);
-            FitTypingLimit(edit, n->textLimit);
             break;
         }
         case NativeKind::MultiEdit: {
             auto* edit = static_cast<MultiEditControl*>(n->widget);
             edit->setPlainText(text);
-            edit->TakeLength();
+            edit->TakeText();
             changed = true;
             break;
         }

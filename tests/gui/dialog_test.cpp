@@ -115,6 +115,27 @@ TEST_F(DialogTest, ControlsAreDrivenByIdWhileTheProcedureRuns)
     EXPECT_EQ(checked21, 1u);
 }
 
+// The File Data dialog limits its rate field to 5 typed characters, then puts the current rate
+// there; a rate of 200000 Hz must be shown whole so that "Ok" reads it (and lowers it), not read
+// back as 20000. What the user types is still held to the limit.
+TEST_F(DialogTest, TextLimitRestrictsTypingNotTheProgramsOwnText)
+{
+    std::string shown, typed;
+    QueueDialogDriver([&](HWND dialog) {
+        SendDlgItemMessage(dialog, 2, EM_LIMITTEXT, 5, 0);
+        SetDlgItemText(dialog, 2, "200000");
+        char text[16];
+        GetDlgItemText(dialog, 2, text, sizeof text);
+        shown = text;
+        DriveSetText(dialog, 2, "1234567");
+        GetDlgItemText(dialog, 2, text, sizeof text);
+        typed = text;
+    });
+    DialogBox(hInst, "DATASETTINGS", hWnd, RecordingProc);
+    EXPECT_EQ(shown, "200000");
+    EXPECT_EQ(typed, "12345");
+}
+
 TEST_F(DialogTest, RadioButtonsAreCheckedOnlyByTheProcedure)
 {
     UINT after = 9;

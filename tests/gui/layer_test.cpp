@@ -8,6 +8,11 @@
 #include "tests/gui/window_fixture.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMimeData>
@@ -340,22 +345,145 @@ TEST_F(LayerTest, EditsNotifyFocusAndChangesAndKeepTheirLimit)
     HWND big = CreateWindow("edit", nullptr, WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL, 0, 30, 200, 80,
                             window, 10, nullptr);
     SendMessage(edit, EM_LIMITTEXT, 9, 0);
+    // The limit holds back typing only: the program's own text stays whole.
     SetWindowText(edit, "1234567890AB");
     char text[32];
-    EXPECT_EQ(GetWindowText(edit, text, sizeof text), 9);
-    EXPECT_STREQ(text, "123456789");
-    EXPECT_EQ(GetWindowTextLength(edit), 9);
+    EXPECT_EQ(GetWindowText(edit, text, sizeof text), 12);
+    EXPECT_STREQ(text, "1234567890AB");
+    EXPECT_EQ(GetWindowTextLength(edit), 12);
     EXPECT_EQ(GetWindowText(edit, text, 4), 3);
     EXPECT_STREQ(text, "123");
     EXPECT_EQ(Notifications(9), std::vector<WORD>{EN_CHANGE});
+    DriveSetText(window, 9, "abcdefghijkl");
+    GetWindowText(edit, text, sizeof text);
+    EXPECT_STREQ(text, "abcdefghi");
+    EXPECT_EQ(Notifications(9), (std::vector<WORD>{EN_CHANGE, EN_CHANGE}));
     DriveFocus(big);
     EXPECT_EQ(Notifications(10), std::vector<WORD>{EN_SETFOCUS});
     SetWindowText(big, "line one\nline two");
     GetWindowText(big, text, sizeof text);
     EXPECT_STREQ(text, "line one\nline two");
     DriveFocus(edit);
-    EXPECT_EQ(Notifications(9), (std::vector<WORD>{EN_CHANGE, EN_SETFOCUS}));
+    EXPECT_EQ(Notifications(9), (std::vector<WORD>{EN_CHANGE, EN_CHANGE, EN_SETFOCUS}));
     EXPECT_EQ(Notifications(10).back(), EN_KILLFOCUS);
+}
+
+// Over text the program made longer than the limit, the user may delete but not add, and
+// replacing a selection brings it down to the limit; pasting keeps only what fits.
+TEST_F(LayerTest, TypingIsHeldToTheLimitAboveTheProgramsLongerText)
+{
+    HWND edit = CreateWindow("edit", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, window, 9, nullptr);
+    HWND big = CreateWindow("edit", nullptr, WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 30, 200, 80, window, 10, nullptr);
+    SendMessage(edit, EM_LIMITTEXT, 5, 0);
+    SendMessage(big, EM_LIMITTEXT, 10, 0);
+    QApplication::clipboard()->setText("abcdefgh");
+    // Keys typed at the end of the text; '\b' is Backspace, '^' is Select All, '~' pastes.
+    struct Case {
+        HWND control;
+        const char* set;
+        const char* keys;
+        const char* result;
+    };
+    const Case cases[] = {
+        {edit, "200000", "9", "200000"},
+        {edit, "200000", "\b9", "20000"},
+        {edit, "200000", "\b\b98", "20009"},
+        {edit, "200000", "^7", "7"},
+        {edit, "200000", "^~", "abcde"},
+        {edit, "12", "~", "12abc"},
+        {edit, "", "1234567", "12345"},
+        {big, "line one\r\nline two", "Z", "line one\r\nline two"},
+        {big, "line one\r\nline two", "^~~", "abcdefghab"},
+        {big, "", "0123456789AB", "0123456789"},
+    };
+    for (const Case& c : cases) {
+        SetWindowText(c.control, c.set);
+        QWidget* widget = Native(c.control)->widget;
+        if (auto* line = qobject_cast<QLineEdit*>(widget))
+            line->end(false);
+        else
+            static_cast<QPlainTextEdit*>(widget)->moveCursor(QTextCursor::End);
+        for (const char* k = c.keys; *k; ++k) {
+            auto key = *k == '\b' ? Qt::Key_Backspace : *k == '^' ? Qt::Key_A : *k == '~' ? Qt::Key_V : Qt::Key(*k);
+            auto modifiers = *k == '^' || *k == '~' ? Qt::ControlModifier : Qt::NoModifier;
+            QKeyEvent press(QEvent::KeyPress, key, modifiers, *k == '\b' || modifiers ? QString() : QString(QChar(*k)));
+            QApplication::sendEvent(widget, &press);
+        }
+        char text[32];
+        GetWindowText(c.control, text, sizeof text);
+        EXPECT_STREQ(text, c.result) << c.set << " + " << c.keys;
+    }
+}
+
+// Opening and closing a menu leaves the keyboard focus where it was: an edit that keeps the
+// focus across a menu has not newly taken it (the program counts taking the focus in a value
+// edit as a change to the file).
+TEST_F(LayerTest, BrowsingAMenuIsNoFocusChangeForAnEdit)
+{
+    HWND edit = CreateWindow("edit", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, window, 9, nullptr);
+    HWND big = CreateWindow("edit", nullptr, WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 30, 200, 80, window, 10, nullptr);
+    QMenu* file = GetMenu(window)->popups[0]->menu();
+    for (HWND control : {edit, big}) {
+        DriveFocus(control);
+        ASSERT_TRUE(HasFocus(control));
+        seen.clear();
+        file->popup(QPoint(0, 0));
+        PumpEvents();
+        ASSERT_TRUE(file->isVisible());
+        file->hide();
+        PumpEvents();
+        EXPECT_TRUE(HasFocus(control));
+        EXPECT_EQ(Notifications(GetDlgCtrlID(control)), std::vector<WORD>{});
+    }
+}
+
+// What the program put into a window comes back byte for byte while the user has not changed it
+// (CR LF line ends of DOS-era files, 8-bit characters, bytes that are no UTF-8): the program
+// writes a message edit's text back into its block when the edit merely had the focus. After
+// the user's change, line breaks come as CR LF and the text keeps the encoding it came in.
+TEST_F(LayerTest, WindowTextComesBackAsGivenUntilTheUserChangesIt)
+{
+    HWND big = CreateWindow("edit", nullptr, WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 30, 200, 80, window, 10, nullptr);
+    struct Case {
+        HWND control;
+        const char* given;
+        const char* typed;  // nullptr: left alone
+        const char* back;
+    };
+    const Case cases[] = {
+        {big, "line one\r\nline two", nullptr, "line one\r\nline two"},
+        {big, "caf\xE9 au lait", nullptr, "caf\xE9 au lait"},
+        {big, "caf\xC3\xA9 au lait", nullptr, "caf\xC3\xA9 au lait"},
+        {big, "\xFF\xFE\x80", nullptr, "\xFF\xFE\x80"},
+        {window, "Tavro - \xE9t\xE9.voc", nullptr, "Tavro - \xE9t\xE9.voc"},
+        {big, "line one\r\nline two", "one\ntwo", "one\r\ntwo"},
+        {big, "caf\xE9", "caf\xC3\xA9!", "caf\xE9!"},
+        {big, "caf\xE9", "5 \xE2\x82\xAC", "5 \xE2\x82\xAC"},
+        {big, "caf\xC3\xA9", "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        SetWindowText(c.control, c.given);
+        if (c.typed)
+            DriveSetText(window, GetDlgCtrlID(c.control), c.typed);
+        char back[64] = {};
+        EXPECT_EQ(GetWindowText(c.control, back, sizeof back), int(std::strlen(c.back))) << c.given;
+        EXPECT_EQ(std::string(back), std::string(c.back)) << c.given;
+        EXPECT_EQ(GetWindowTextLength(c.control), int(std::strlen(c.back))) << c.given;
+    }
+    // A short buffer gets whole characters only.
+    char back[8];
+    SetWindowText(big, "caf\xC3\xA9");
+    EXPECT_EQ(GetWindowText(big, back, 5), 3);
+    EXPECT_STREQ(back, "caf");
+    SetWindowText(big, "caf\xE9\xE9");
+    EXPECT_EQ(GetWindowText(big, back, 5), 4);
+    EXPECT_STREQ(back, "caf\xE9");
+    // List entries too: file names need not be UTF-8.
+    HWND list = CreateWindow("listbox", nullptr, WS_CHILD | WS_VISIBLE, 0, 120, 200, 80, window, 11, nullptr);
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("\xE9t\xE9.voc"));
+    EXPECT_EQ(SendMessage(list, LB_GETTEXTLEN, 0, 0), 7);
+    SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(back));
+    EXPECT_STREQ(back, "\xE9t\xE9.voc");
 }
 
 TEST_F(LayerTest, ButtonsAndVisibilityAndPlacement)
@@ -392,10 +520,20 @@ TEST_F(LayerTest, MenuItemsGrayAndEnableByIdAndPopupsByPosition)
     EXPECT_EQ(GetMenuState(menu, 5, MF_BYPOSITION), MF_GRAYED);
     EXPECT_EQ(EnableMenuItem(menu, 6, MF_BYPOSITION | MF_GRAYED), -1);
     EXPECT_EQ(EnableMenuItem(menu, 99, MF_GRAYED), -1);
+    // The user reaches neither a grayed item nor any item of a grayed pop-up (Help).
+    EXPECT_EQ(EnableMenuItem(menu, 13, MF_GRAYED), int(MF_ENABLED));
+    EXPECT_EQ(GetMenuState(menu, 51, MF_BYCOMMAND), MF_ENABLED);
+    EXPECT_FALSE(ChooseMenuItem(window, 13));
+    EXPECT_FALSE(ChooseMenuItem(window, 51));
+    EXPECT_FALSE(ChooseMenuItem(window, 99));
+    EnableMenuItem(menu, 5, MF_BYPOSITION | MF_ENABLED);
+    EXPECT_TRUE(ChooseMenuItem(window, 51));
     // An item chosen arrives as a posted command.
-    ChooseMenuItem(window, 16);
+    EXPECT_TRUE(ChooseMenuItem(window, 16));
     EXPECT_EQ(CountOf(WM_COMMAND), 0);
     PumpEvents();
+    EXPECT_EQ(Notifications(13), std::vector<WORD>{});
+    EXPECT_EQ(Notifications(51), std::vector<WORD>{0});
     EXPECT_EQ(Notifications(16), std::vector<WORD>{0});
 }
 
