@@ -444,6 +444,7 @@ TEST_F(LayerTest, BrowsingAMenuIsNoFocusChangeForAnEdit)
 TEST_F(LayerTest, WindowTextComesBackAsGivenUntilTheUserChangesIt)
 {
     HWND big = CreateWindow("edit", nullptr, WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 30, 200, 80, window, 10, nullptr);
+    HWND label = CreateWindow("static", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, window, 12, nullptr);
     struct Case {
         HWND control;
         const char* given;
@@ -455,6 +456,8 @@ TEST_F(LayerTest, WindowTextComesBackAsGivenUntilTheUserChangesIt)
         {big, "caf\xE9 au lait", nullptr, "caf\xE9 au lait"},
         {big, "caf\xC3\xA9 au lait", nullptr, "caf\xC3\xA9 au lait"},
         {big, "\xFF\xFE\x80", nullptr, "\xFF\xFE\x80"},
+        {big, "one\ntwo\r", nullptr, "one\ntwo\r"},
+        {label, "&Sampling Rate", nullptr, "&Sampling Rate"},
         {window, "Tavro - \xE9t\xE9.voc", nullptr, "Tavro - \xE9t\xE9.voc"},
         {big, "line one\r\nline two", "one\ntwo", "one\r\ntwo"},
         {big, "caf\xE9", "caf\xC3\xA9!", "caf\xE9!"},
