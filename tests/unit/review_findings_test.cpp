@@ -115,3 +115,26 @@ TEST_F(ReviewFindings, ResizingAVocWithoutTerminatorLeavesTheLastBlockOutsideThe
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// The loader takes DataOffset from the file without a lower bound, so a first block may overlap
+// the 26-byte header (here at 19, where the header-length byte is 0, a terminator). Inserting a
+// block there writes the block over the header's DataOffset, version and check value: the walk
+// is lost and the saved file no longer loads.
+TEST_F(ReviewFindings, ADataOffsetInsideTheHeaderLetsInsertOverwriteTheHeader)
+{
+    Bytes file = ImageBuilder().Build();
+    file[19] = 0;
+    file[20] = 19;  // DataOffset 19
+    ASSERT_EQ(LoadVoc(file), 1);
+    ASSERT_EQ(wBlockCount, 1);
+    wCurrentBlock = 0;
+    bBlockType = BLOCK_MARKER;
+    ASSERT_EQ(InsertBlockCommand(), 1);
+    ASSERT_EQ(wBlockCount, 2);
+
+    const auto* header = reinterpret_cast<const VFHEADER*>(ImageBytes());
+    EXPECT_EQ(header->DataOffset, 19) << "the header was overwritten by the new block";
+    EXPECT_EQ(header->FileID, VocCheckValue(header->FileVersion));
+    SetDataPointer(0);
+    EXPECT_EQ(ImageBytes()[spDataBlockHeader], BLOCK_MARKER);
+}
