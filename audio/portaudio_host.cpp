@@ -9,7 +9,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <thread>
@@ -22,10 +21,6 @@ namespace {
 // Private messages of the relay window.
 constexpr UINT kNoticeMessage = 0x7FF0;
 constexpr UINT kInputMessage = 0x7FF1;
-
-// Lowest and highest rates a caller may ask for (time constants give 3906 Hz to 1 MHz).
-constexpr DWORD kMinRate = 100;
-constexpr DWORD kMaxRate = 1000000;
 
 // Without a sound server, libjack and alsa-lib report each failed probe on standard error.
 extern "C" void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -81,7 +76,7 @@ LRESULT RelayProc(HWND, UINT message, WPARAM wParam, LPARAM)
             return 0;
         if (notice->markDone && notice->hdr &&
             (notice->output ? OutputHandleOpen(notice->handle) : InputHandleOpen(notice->handle)))
-            notice->hdr->dwFlags = (notice->hdr->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+            MarkDone(notice->hdr);
         if (notice->window)
             SendMessage(notice->window, notice->message, notice->handle, reinterpret_cast<LPARAM>(notice->hdr));
     } else if (message == kInputMessage) {
@@ -192,6 +187,9 @@ Host& TheHost()
     return host;
 }
 
+// PortAudio device indices in our order: the default device first, then the others.
+const std::vector<PaDeviceIndex>& Devices(bool input) { return input ? TheHost().inputs_ : TheHost().outputs_; }
+
 std::map<std::pair<PaDeviceIndex, int>, std::pair<bool, StreamShape>> shapeCache;  // HostLock
 double forcedRate = 0;  // HostLock
 int forcedChannels = 0;  // HostLock
@@ -223,36 +221,15 @@ void RecountDevices()
     shapeCache.clear();
     host.Restart();
 }
-const std::vector<PaDeviceIndex>& OutputDevices() { return TheHost().outputs_; }
-const std::vector<PaDeviceIndex>& InputDevices() { return TheHost().inputs_; }
 
-Caps DeviceCaps(PaDeviceIndex device)
-{
-    Caps caps{};
-    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
-    const char* name = info && info->name ? info->name : "";
-    std::size_t n = std::strlen(name);
-    if (n > MAXPNAMELEN - 1) {
-        n = MAXPNAMELEN - 1;
-        while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
-            --n;  // do not cut a UTF-8 character
-    }
-    std::memcpy(caps.name, name, n);
-    caps.name[n] = '\0';
-    const PaVersionInfo* version = Pa_GetVersionInfo();
-    caps.version = static_cast<WORD>(((version->versionMajor & 0xFF) << 8) | (version->versionMinor & 0xFF));
-    return caps;
-}
+std::size_t DeviceCount(bool input) { return HostReady() ? Devices(input).size() : 0; }
 
-MMRESULT CheckFormat(const WAVEFORMAT* format)
+bool DeviceAt(bool input, UINT id, PaDeviceIndex* device)
 {
-    if (!format)
-        return MMSYSERR_INVALPARAM;
-    if (format->wFormatTag != WAVE_FORMAT_PCM || format->nChannels != 1 || format->nBlockAlign != 1 ||
-        reinterpret_cast<const PCMWAVEFORMAT*>(format)->wBitsPerSample != 8 ||
-        format->nSamplesPerSec < kMinRate || format->nSamplesPerSec > kMaxRate)
-        return WAVERR_BADFORMAT;
-    return MMSYSERR_NOERROR;
+    if (id >= DeviceCount(input))
+        return false;
+    *device = Devices(input)[id];
+    return true;
 }
 
 PaStreamParameters Parameters(PaDeviceIndex device, bool input, int channels)
@@ -309,20 +286,6 @@ MMRESULT ResultFromPaError(PaError error)
     }
 }
 
-MMRESULT CheckOpenFlags(DWORD flags, DWORD_PTR callback, HWND* window)
-{
-    if (flags & ~(CALLBACK_TYPEMASK | WAVE_FORMAT_QUERY | WAVE_ALLOWSYNC))
-        return MMSYSERR_INVALFLAG;
-    switch (flags & CALLBACK_TYPEMASK) {
-    case CALLBACK_NULL: *window = nullptr; return MMSYSERR_NOERROR;
-    case CALLBACK_WINDOW:
-        *window = reinterpret_cast<HWND>(callback);
-        // A window that goes away later just gets nothing (SendMessage skips it).
-        return *window || (flags & WAVE_FORMAT_QUERY) ? MMSYSERR_NOERROR : MMSYSERR_INVALPARAM;
-    default: return MMSYSERR_INVALFLAG;
-    }
-}
-
 std::uintptr_t NewHandleValue() { return ++lastHandle; }
 
 Notice* NewNotice(HWND window, UINT message, std::uintptr_t handle, WAVEHDR* hdr, bool output, bool markDone)
@@ -346,6 +309,13 @@ void PostNotice(Notice* notice)
 }
 
 void PostInputArrived(std::uintptr_t handle) { PostMessage(relayWindow.load(), kInputMessage, handle, 0); }
+
+void PostNotices(Outbox& outbox)
+{
+    for (Notice* n : outbox)
+        PostNotice(n);
+    outbox.clear();
+}
 
 }  // namespace sound
 

@@ -1,5 +1,5 @@
-// The PortAudio side shared by the output and input devices: start-up, device tables, formats,
-// handle numbers and the hand-off of notifications to the thread that uses the devices.
+// The parts shared by the output and input devices: PortAudio start-up, device tables, formats,
+// the checks and locking of the calls, handle numbers and the hand-off of notifications.
 #pragma once
 
 #include "audio/wave_device.h"
@@ -25,16 +25,10 @@ bool HostReady();
 // held).
 void RecountDevices();
 
-// PortAudio device indices in our order: the default device first, then the others.
-const std::vector<PaDeviceIndex>& OutputDevices();
-const std::vector<PaDeviceIndex>& InputDevices();
-
-// The capability fields common to both records.
-struct Caps {
-    char name[MAXPNAMELEN];
-    WORD version;
-};
-Caps DeviceCaps(PaDeviceIndex device);
+// How many devices there are, and the PortAudio index of a caller's id (the default device is 0),
+// false where there is none (HostLock held).
+std::size_t DeviceCount(bool input);
+bool DeviceAt(bool input, UINT id, PaDeviceIndex* device);
 
 // How a stream is opened for a caller's rate: the device rate (the caller's own where the device
 // takes it) and the channel count (mono, or stereo where the device has no mono).
@@ -42,14 +36,26 @@ struct StreamShape {
     double deviceRate = 0;
     int channels = 1;
 };
-// Checks the caller's format (PCM, mono, 8 bits, a sane rate): WAVERR_BADFORMAT otherwise.
-MMRESULT CheckFormat(const WAVEFORMAT* format);
 bool ChooseShape(PaDeviceIndex device, bool input, DWORD rate, StreamShape* shape);
 PaStreamParameters Parameters(PaDeviceIndex device, bool input, int channels);
 MMRESULT ResultFromPaError(PaError error);
 
-// Checks the open flags; fills the window to notify (nullptr for CALLBACK_NULL).
+// The checks of an open: the flags (fill the window to notify, nullptr for CALLBACK_NULL), then
+// under HostLock the device id (MMSYSERR_BADDEVICEID) and the caller's format (PCM, mono, 8 bits,
+// a sane rate: WAVERR_BADFORMAT otherwise).
 MMRESULT CheckOpenFlags(DWORD flags, DWORD_PTR callback, HWND* window);
+MMRESULT CheckOpenDevice(bool input, UINT id, const WAVEFORMAT* format, PaDeviceIndex* device);
+
+// The header calls both sides answer alike once the handle is found open.
+MMRESULT PrepareHeader(WAVEHDR* hdr);
+MMRESULT UnprepareHeader(WAVEHDR* hdr);
+// Whether a header may be queued (written or added).
+MMRESULT CheckQueueable(const WAVEHDR* hdr);
+inline void MarkQueued(WAVEHDR* hdr) { hdr->dwFlags = (hdr->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE; }
+inline void MarkDone(WAVEHDR* hdr) { hdr->dwFlags = (hdr->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE; }
+// Fills time with a byte count at the caller's rate, in bytes where its format is neither
+// milliseconds nor samples.
+MMRESULT SetTime(MMTIME* time, DWORD bytes, DWORD rate);
 
 // A new handle value; values are never reused.
 std::uintptr_t NewHandleValue();
@@ -74,6 +80,57 @@ void PrepareRelay();
 void PostNotice(Notice* notice);
 // Asks the relay to move captured input of the handle into its buffers (from the callback).
 void PostInputArrived(std::uintptr_t handle);
+
+// Posts the notices and empties the list.
+using Outbox = std::vector<Notice*>;
+void PostNotices(Outbox& outbox);
+
+// Runs call(outbox) under HostLock, then posts what it left in the outbox once the lock is let
+// go (the receiving window may call the devices again).
+template <class Call>
+MMRESULT Locked(Call call)
+{
+    Outbox outbox;
+    MMRESULT r;
+    {
+        std::lock_guard<std::mutex> guard(HostLock());
+        r = call(outbox);
+    }
+    PostNotices(outbox);
+    return r;
+}
+// The same for a call on an open handle: find (called under HostLock) gives its record, and
+// MMSYSERR_INVALHANDLE comes back where there is none.
+template <class Handle, class Record, class Call>
+MMRESULT OnHandle(Handle h, Record* (*find)(Handle), Call call)
+{
+    return Locked([&](Outbox& outbox) {
+        Record* record = find(h);
+        return record ? call(*record, outbox) : MMSYSERR_INVALHANDLE;
+    });
+}
+
+// An open call: the checks, the handle to fill (cleared unless the call is a format query), then
+// open(device, window, outbox) under HostLock for the rest.
+template <class Handle, class Open>
+MMRESULT OpenDevice(bool input, Handle* handle, UINT id, const WAVEFORMAT* format, DWORD_PTR callback, DWORD flags,
+                    Open open)
+{
+    HWND window = nullptr;
+    MMRESULT r = CheckOpenFlags(flags, callback, &window);
+    if (r != MMSYSERR_NOERROR)
+        return r;
+    if (!(flags & WAVE_FORMAT_QUERY)) {
+        if (!handle)
+            return MMSYSERR_INVALPARAM;
+        *handle = nullptr;
+    }
+    return Locked([&](Outbox& outbox) {
+        PaDeviceIndex device;
+        MMRESULT checked = CheckOpenDevice(input, id, format, &device);
+        return checked != MMSYSERR_NOERROR ? checked : open(device, window, outbox);
+    });
+}
 
 // Filled in by the output and input sides, called by the relay on the using thread.
 bool OutputHandleOpen(std::uintptr_t handle);

@@ -81,16 +81,16 @@ InputHandle* Find(HWAVEIN h)
     return it == inputs.end() ? nullptr : it->second.get();
 }
 
-void Complete(InputHandle& h, std::vector<Notice*>& outbox)
+void Complete(InputHandle& h, Outbox& outbox)
 {
     WAVEHDR* hdr = h.queue.front();
     h.queue.pop_front();
-    hdr->dwFlags = (hdr->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+    MarkDone(hdr);
     outbox.push_back(NewNotice(h.window, MM_WIM_DATA, h.value, hdr, false, false));
 }
 
 // Moves captured bytes into the queued buffers; each buffer filled goes back to the caller.
-void MoveInput(InputHandle& h, std::vector<Notice*>& outbox)
+void MoveInput(InputHandle& h, Outbox& outbox)
 {
     std::lock_guard<std::mutex> guard(h.lock);
     while (!h.queue.empty()) {
@@ -109,15 +109,8 @@ void MoveInput(InputHandle& h, std::vector<Notice*>& outbox)
     }
 }
 
-void Post(std::vector<Notice*>& outbox)
-{
-    for (Notice* n : outbox)
-        PostNotice(n);
-    outbox.clear();
-}
-
-// Stops capturing and the stream; what was captured stays in the ring.
-void Halt(InputHandle& h)
+// Stops capturing and the stream, and moves what was captured into the buffers.
+void Halt(InputHandle& h, Outbox& outbox)
 {
     {
         std::lock_guard<std::mutex> guard(h.lock);
@@ -127,6 +120,7 @@ void Halt(InputHandle& h)
         Pa_StopStream(h.pa);
         h.running = false;
     }
+    MoveInput(h, outbox);
 }
 
 }  // namespace
@@ -139,68 +133,26 @@ bool sound::InputHandleOpen(std::uintptr_t handle)
 
 void sound::DrainInput(std::uintptr_t handle)
 {
-    std::vector<Notice*> outbox;
-    {
-        std::lock_guard<std::mutex> guard(HostLock());
+    Locked([handle](Outbox& outbox) {
         auto it = inputs.find(handle);
-        if (it == inputs.end())
-            return;
-        it->second->notePending = false;
-        MoveInput(*it->second, outbox);
-    }
-    Post(outbox);
+        if (it != inputs.end()) {
+            it->second->notePending = false;
+            MoveInput(*it->second, outbox);
+        }
+        return MMSYSERR_NOERROR;
+    });
 }
 
 bool sound::InputInUse() { return !inputs.empty(); }
 
-UINT waveInGetNumDevs()
-{
-    std::lock_guard<std::mutex> guard(HostLock());
-    RecountDevices();
-    return HostReady() ? static_cast<UINT>(InputDevices().size()) : 0;
-}
-
-MMRESULT waveInGetDevCaps(UINT id, WAVEINCAPS* caps, UINT size)
-{
-    std::lock_guard<std::mutex> guard(HostLock());
-    if (!HostReady() || id >= InputDevices().size())
-        return MMSYSERR_BADDEVICEID;
-    if (!caps)
-        return MMSYSERR_INVALPARAM;
-    Caps c = DeviceCaps(InputDevices()[id]);
-    WAVEINCAPS record{};
-    record.vDriverVersion = c.version;
-    std::memcpy(record.szPname, c.name, sizeof record.szPname);
-    record.dwFormats = WAVE_FORMAT_1M08 | WAVE_FORMAT_2M08 | WAVE_FORMAT_4M08;
-    record.wChannels = 1;
-    std::memcpy(caps, &record, std::min<std::size_t>(size, sizeof record));
-    return MMSYSERR_NOERROR;
-}
-
 MMRESULT waveInOpen(HWAVEIN* handle, UINT id, const WAVEFORMAT* format, DWORD_PTR callback, DWORD_PTR, DWORD flags)
 {
-    HWND window = nullptr;
-    MMRESULT r = CheckOpenFlags(flags, callback, &window);
-    if (r != MMSYSERR_NOERROR)
-        return r;
-    bool query = flags & WAVE_FORMAT_QUERY;
-    if (!query && !handle)
-        return MMSYSERR_INVALPARAM;
-    if (!query)
-        *handle = nullptr;
-    std::vector<Notice*> outbox;
-    {
-        std::lock_guard<std::mutex> guard(HostLock());
-        if (!HostReady() || id >= InputDevices().size())
-            return MMSYSERR_BADDEVICEID;
-        if ((r = CheckFormat(format)) != MMSYSERR_NOERROR)
-            return r;
-        PaDeviceIndex device = InputDevices()[id];
+    return OpenDevice(true, handle, id, format, callback, flags, [&](PaDeviceIndex device, HWND window, Outbox& outbox) {
         auto h = std::make_unique<InputHandle>();
         h->rate = format->nSamplesPerSec;
         if (!ChooseShape(device, true, h->rate, &h->shape))
             return WAVERR_BADFORMAT;
-        if (query)
+        if (flags & WAVE_FORMAT_QUERY)
             return MMSYSERR_NOERROR;
         h->resample = h->shape.deviceRate != h->rate;
         h->resampler.SetRates(h->shape.deviceRate, h->rate);
@@ -220,162 +172,100 @@ MMRESULT waveInOpen(HWAVEIN* handle, UINT id, const WAVEFORMAT* format, DWORD_PT
         *handle = reinterpret_cast<HWAVEIN>(h->value);
         outbox.push_back(NewNotice(window, MM_WIM_OPEN, h->value, nullptr, false, false));
         inputs[h->value] = std::move(h);
-    }
-    Post(outbox);
-    return MMSYSERR_NOERROR;
+        return MMSYSERR_NOERROR;
+    });
 }
 
 MMRESULT waveInPrepareHeader(HWAVEIN h, WAVEHDR* hdr, UINT)
 {
-    std::lock_guard<std::mutex> guard(HostLock());
-    if (!Find(h))
-        return MMSYSERR_INVALHANDLE;
-    if (!hdr)
-        return MMSYSERR_INVALPARAM;
-    hdr->dwFlags |= WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return OnHandle(h, Find, [hdr](InputHandle&, Outbox&) { return PrepareHeader(hdr); });
 }
 
 MMRESULT waveInUnprepareHeader(HWAVEIN h, WAVEHDR* hdr, UINT)
 {
-    std::lock_guard<std::mutex> guard(HostLock());
-    if (!Find(h))
-        return MMSYSERR_INVALHANDLE;
-    if (!hdr)
-        return MMSYSERR_INVALPARAM;
-    if (hdr->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
-    hdr->dwFlags &= ~WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return OnHandle(h, Find, [hdr](InputHandle&, Outbox&) { return UnprepareHeader(hdr); });
 }
 
 MMRESULT waveInAddBuffer(HWAVEIN h, WAVEHDR* hdr, UINT)
 {
-    std::vector<Notice*> outbox;
-    {
-        std::lock_guard<std::mutex> guard(HostLock());
-        InputHandle* in = Find(h);
-        if (!in)
-            return MMSYSERR_INVALHANDLE;
-        if (!hdr || (hdr->dwBufferLength && !hdr->lpData))
-            return MMSYSERR_INVALPARAM;
-        if (!(hdr->dwFlags & WHDR_PREPARED))
-            return WAVERR_UNPREPARED;
-        if (hdr->dwFlags & WHDR_INQUEUE)
-            return WAVERR_STILLPLAYING;
+    return OnHandle(h, Find, [hdr](InputHandle& in, Outbox& outbox) {
+        MMRESULT r = CheckQueueable(hdr);
+        if (r != MMSYSERR_NOERROR)
+            return r;
         hdr->dwBytesRecorded = 0;
-        hdr->dwFlags = (hdr->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
-        in->queue.push_back(hdr);
-        if (in->running)
-            MoveInput(*in, outbox);  // what came in meanwhile
-    }
-    Post(outbox);
-    return MMSYSERR_NOERROR;
+        MarkQueued(hdr);
+        in.queue.push_back(hdr);
+        if (in.running)
+            MoveInput(in, outbox);  // what came in meanwhile
+        return MMSYSERR_NOERROR;
+    });
 }
 
 MMRESULT waveInStart(HWAVEIN h)
 {
-    std::vector<Notice*> outbox;
-    {
-        std::lock_guard<std::mutex> guard(HostLock());
-        InputHandle* in = Find(h);
-        if (!in)
-            return MMSYSERR_INVALHANDLE;
-        if (in->running)
+    return OnHandle(h, Find, [](InputHandle& in, Outbox& outbox) {
+        if (in.running)
             return MMSYSERR_NOERROR;
         {
-            std::lock_guard<std::mutex> g(in->lock);
-            in->capturing = true;
+            std::lock_guard<std::mutex> g(in.lock);
+            in.capturing = true;
         }
-        PaError e = Pa_StartStream(in->pa);
+        PaError e = Pa_StartStream(in.pa);
         if (e != paNoError) {
-            std::lock_guard<std::mutex> g(in->lock);
-            in->capturing = false;
+            std::lock_guard<std::mutex> g(in.lock);
+            in.capturing = false;
             return ResultFromPaError(e);
         }
-        in->running = true;
-        MoveInput(*in, outbox);  // a buffer of length 0 is full at once
-    }
-    Post(outbox);
-    return MMSYSERR_NOERROR;
+        in.running = true;
+        MoveInput(in, outbox);  // a buffer of length 0 is full at once
+        return MMSYSERR_NOERROR;
+    });
 }
 
 MMRESULT waveInStop(HWAVEIN h)
 {
-    std::vector<Notice*> outbox;
-    {
-        std::lock_guard<std::mutex> guard(HostLock());
-        InputHandle* in = Find(h);
-        if (!in)
-            return MMSYSERR_INVALHANDLE;
-        Halt(*in);
-        MoveInput(*in, outbox);
-        if (!in->queue.empty() && in->queue.front()->dwBytesRecorded > 0)
-            Complete(*in, outbox);
-    }
-    Post(outbox);
-    return MMSYSERR_NOERROR;
+    return OnHandle(h, Find, [](InputHandle& in, Outbox& outbox) {
+        Halt(in, outbox);
+        if (!in.queue.empty() && in.queue.front()->dwBytesRecorded > 0)
+            Complete(in, outbox);
+        return MMSYSERR_NOERROR;
+    });
 }
 
 MMRESULT waveInReset(HWAVEIN h)
 {
-    std::vector<Notice*> outbox;
-    {
-        std::lock_guard<std::mutex> guard(HostLock());
-        InputHandle* in = Find(h);
-        if (!in)
-            return MMSYSERR_INVALHANDLE;
-        Halt(*in);
-        MoveInput(*in, outbox);  // the bytes captured until now go into the buffer being filled
-        while (!in->queue.empty())
-            Complete(*in, outbox);
-        std::lock_guard<std::mutex> g(in->lock);
-        in->head = in->count = 0;
-        in->captured = 0;
-        in->resampler.Reset();
-    }
-    Post(outbox);
-    return MMSYSERR_NOERROR;
+    return OnHandle(h, Find, [](InputHandle& in, Outbox& outbox) {
+        Halt(in, outbox);  // the bytes captured until now go into the buffer being filled
+        while (!in.queue.empty())
+            Complete(in, outbox);
+        std::lock_guard<std::mutex> g(in.lock);
+        in.head = in.count = 0;
+        in.captured = 0;
+        in.resampler.Reset();
+        return MMSYSERR_NOERROR;
+    });
 }
 
 MMRESULT waveInGetPosition(HWAVEIN h, MMTIME* time, UINT)
 {
-    std::lock_guard<std::mutex> guard(HostLock());
-    InputHandle* in = Find(h);
-    if (!in)
-        return MMSYSERR_INVALHANDLE;
-    if (!time)
-        return MMSYSERR_INVALPARAM;
-    DWORD captured;
-    {
-        std::lock_guard<std::mutex> g(in->lock);
-        captured = in->captured;
-    }
-    if (time->wType == TIME_MS) {
-        time->u.ms = static_cast<DWORD>(static_cast<std::uint64_t>(captured) * 1000 / in->rate);
-    } else if (time->wType == TIME_SAMPLES) {
-        time->u.sample = captured;
-    } else {
-        time->wType = TIME_BYTES;
-        time->u.cb = captured;
-    }
-    return MMSYSERR_NOERROR;
+    return OnHandle(h, Find, [time](InputHandle& in, Outbox&) {
+        DWORD captured;
+        {
+            std::lock_guard<std::mutex> g(in.lock);
+            captured = in.captured;
+        }
+        return SetTime(time, captured, in.rate);
+    });
 }
 
 MMRESULT waveInClose(HWAVEIN h)
 {
-    std::vector<Notice*> outbox;
-    {
-        std::lock_guard<std::mutex> guard(HostLock());
-        InputHandle* in = Find(h);
-        if (!in)
-            return MMSYSERR_INVALHANDLE;
-        if (!in->queue.empty())
+    return OnHandle(h, Find, [](InputHandle& in, Outbox& outbox) {
+        if (!in.queue.empty())
             return WAVERR_STILLPLAYING;
-        Pa_CloseStream(in->pa);  // stops the callback first
-        outbox.push_back(NewNotice(in->window, MM_WIM_CLOSE, in->value, nullptr, false, false));
-        inputs.erase(in->value);
-    }
-    Post(outbox);
-    return MMSYSERR_NOERROR;
+        Pa_CloseStream(in.pa);  // stops the callback first
+        outbox.push_back(NewNotice(in.window, MM_WIM_CLOSE, in.value, nullptr, false, false));
+        inputs.erase(in.value);
+        return MMSYSERR_NOERROR;
+    });
 }

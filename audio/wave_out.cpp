@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -141,13 +140,6 @@ OutputHandle* Find(HWAVEOUT h)
     return it == handles.end() ? nullptr : &it->second;
 }
 
-void Post(std::vector<Notice*>& outbox)
-{
-    for (Notice* n : outbox)
-        PostNotice(n);
-    outbox.clear();
-}
-
 bool Drained(OutputStream& s)
 {
     std::lock_guard<std::mutex> guard(s.lock);
@@ -253,52 +245,12 @@ void CloseIdleWaveStreams()
     CloseIdleOutputStreams(true);
 }
 
-UINT waveOutGetNumDevs()
-{
-    std::lock_guard<std::mutex> guard(HostLock());
-    RecountDevices();
-    return HostReady() ? static_cast<UINT>(OutputDevices().size()) : 0;
-}
-
-MMRESULT waveOutGetDevCaps(UINT id, WAVEOUTCAPS* caps, UINT size)
-{
-    std::lock_guard<std::mutex> guard(HostLock());
-    if (!HostReady() || id >= OutputDevices().size())
-        return MMSYSERR_BADDEVICEID;
-    if (!caps)
-        return MMSYSERR_INVALPARAM;
-    Caps c = DeviceCaps(OutputDevices()[id]);
-    WAVEOUTCAPS record{};
-    record.vDriverVersion = c.version;
-    std::memcpy(record.szPname, c.name, sizeof record.szPname);
-    record.dwFormats = WAVE_FORMAT_1M08 | WAVE_FORMAT_2M08 | WAVE_FORMAT_4M08;
-    record.wChannels = 1;
-    std::memcpy(caps, &record, std::min<std::size_t>(size, sizeof record));
-    return MMSYSERR_NOERROR;
-}
-
 MMRESULT waveOutOpen(HWAVEOUT* handle, UINT id, const WAVEFORMAT* format, DWORD_PTR callback, DWORD_PTR, DWORD flags)
 {
-    HWND window = nullptr;
-    MMRESULT r = CheckOpenFlags(flags, callback, &window);
-    if (r != MMSYSERR_NOERROR)
-        return r;
-    bool query = flags & WAVE_FORMAT_QUERY;
-    if (!query && !handle)
-        return MMSYSERR_INVALPARAM;
-    if (!query)
-        *handle = nullptr;
-    std::vector<Notice*> outbox;
-    {
-        std::lock_guard<std::mutex> guard(HostLock());
-        if (!HostReady() || id >= OutputDevices().size())
-            return MMSYSERR_BADDEVICEID;
-        if ((r = CheckFormat(format)) != MMSYSERR_NOERROR)
-            return r;
-        PaDeviceIndex device = OutputDevices()[id];
+    return OpenDevice(false, handle, id, format, callback, flags, [&](PaDeviceIndex device, HWND window, Outbox& outbox) {
         DWORD rate = format->nSamplesPerSec;
         OutputStream* stream = FindIdle(device, rate);
-        if (query) {
+        if (flags & WAVE_FORMAT_QUERY) {
             StreamShape shape;
             return stream || ChooseShape(device, false, rate, &shape) ? MMSYSERR_NOERROR : WAVERR_BADFORMAT;
         }
@@ -308,7 +260,7 @@ MMRESULT waveOutOpen(HWAVEOUT* handle, UINT id, const WAVEFORMAT* format, DWORD_
             StreamShape shape;
             if (!ChooseShape(device, false, rate, &shape))
                 return WAVERR_BADFORMAT;
-            if ((r = OpenStream(device, rate, shape, &stream)) != MMSYSERR_NOERROR)
+            if (MMRESULT r = OpenStream(device, rate, shape, &stream); r != MMSYSERR_NOERROR)
                 return r;
         }
         PrepareRelay();
@@ -324,81 +276,55 @@ MMRESULT waveOutOpen(HWAVEOUT* handle, UINT id, const WAVEFORMAT* format, DWORD_
         o.stream = stream;
         *handle = reinterpret_cast<HWAVEOUT>(value);
         outbox.push_back(NewNotice(window, MM_WOM_OPEN, value, nullptr, true, false));
-    }
-    Post(outbox);
-    return MMSYSERR_NOERROR;
+        return MMSYSERR_NOERROR;
+    });
 }
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT h, WAVEHDR* hdr, UINT)
 {
-    std::lock_guard<std::mutex> guard(HostLock());
-    if (!Find(h))
-        return MMSYSERR_INVALHANDLE;
-    if (!hdr)
-        return MMSYSERR_INVALPARAM;
-    hdr->dwFlags |= WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return OnHandle(h, Find, [hdr](OutputHandle&, Outbox&) { return PrepareHeader(hdr); });
 }
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT h, WAVEHDR* hdr, UINT)
 {
-    std::lock_guard<std::mutex> guard(HostLock());
-    if (!Find(h))
-        return MMSYSERR_INVALHANDLE;
-    if (!hdr)
-        return MMSYSERR_INVALPARAM;
-    if (hdr->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
-    hdr->dwFlags &= ~WHDR_PREPARED;
-    return MMSYSERR_NOERROR;
+    return OnHandle(h, Find, [hdr](OutputHandle&, Outbox&) { return UnprepareHeader(hdr); });
 }
 
 MMRESULT waveOutWrite(HWAVEOUT h, WAVEHDR* hdr, UINT)
 {
-    std::lock_guard<std::mutex> guard(HostLock());
-    OutputHandle* o = Find(h);
-    if (!o)
-        return MMSYSERR_INVALHANDLE;
-    if (!hdr || (hdr->dwBufferLength && !hdr->lpData))
-        return MMSYSERR_INVALPARAM;
-    if (!(hdr->dwFlags & WHDR_PREPARED))
-        return WAVERR_UNPREPARED;
-    if (hdr->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
-    Chunk c;
-    try {
-        c.bytes.assign(hdr->lpData, hdr->lpData + hdr->dwBufferLength);
-    } catch (const std::bad_alloc&) {
-        return MMSYSERR_NOMEM;
-    }
-    auto value = reinterpret_cast<std::uintptr_t>(h);
-    c.owner = value;
-    c.done = NewNotice(o->window, MM_WOM_DONE, value, hdr, true, true);
-    hdr->dwFlags = (hdr->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
-    bool running = Pa_IsStreamActive(o->stream->pa) == 1;
-    std::lock_guard<std::mutex> g(o->stream->lock);
-    o->stream->chunks.push_back(std::move(c));
-    if (!running)
-        o->stream->ReportAll();  // a failed device still gives every buffer back
-    return MMSYSERR_NOERROR;
+    return OnHandle(h, Find, [h, hdr](OutputHandle& o, Outbox&) {
+        MMRESULT r = CheckQueueable(hdr);
+        if (r != MMSYSERR_NOERROR)
+            return r;
+        Chunk c;
+        try {
+            c.bytes.assign(hdr->lpData, hdr->lpData + hdr->dwBufferLength);
+        } catch (const std::bad_alloc&) {
+            return MMSYSERR_NOMEM;
+        }
+        auto value = reinterpret_cast<std::uintptr_t>(h);
+        c.owner = value;
+        c.done = NewNotice(o.window, MM_WOM_DONE, value, hdr, true, true);
+        MarkQueued(hdr);
+        bool running = Pa_IsStreamActive(o.stream->pa) == 1;
+        std::lock_guard<std::mutex> g(o.stream->lock);
+        o.stream->chunks.push_back(std::move(c));
+        if (!running)
+            o.stream->ReportAll();  // a failed device still gives every buffer back
+        return MMSYSERR_NOERROR;
+    });
 }
 
 static MMRESULT SetPaused(HWAVEOUT h, bool paused)
 {
-    std::vector<Notice*> outbox;
-    {
-        std::lock_guard<std::mutex> guard(HostLock());
-        OutputHandle* o = Find(h);
-        if (!o)
-            return MMSYSERR_INVALHANDLE;
-        o->paused = paused;
+    return OnHandle(h, Find, [paused](OutputHandle& o, Outbox& outbox) {
+        o.paused = paused;
         if (!paused)
-            outbox.swap(o->held);
-        std::lock_guard<std::mutex> g(o->stream->lock);
-        o->stream->paused = paused;
-    }
-    Post(outbox);
-    return MMSYSERR_NOERROR;
+            outbox.swap(o.held);
+        std::lock_guard<std::mutex> g(o.stream->lock);
+        o.stream->paused = paused;
+        return MMSYSERR_NOERROR;
+    });
 }
 
 MMRESULT waveOutPause(HWAVEOUT h) { return SetPaused(h, true); }
@@ -406,22 +332,17 @@ MMRESULT waveOutRestart(HWAVEOUT h) { return SetPaused(h, false); }
 
 MMRESULT waveOutReset(HWAVEOUT h)
 {
-    std::vector<Notice*> outbox;
-    {
-        std::lock_guard<std::mutex> guard(HostLock());
-        OutputHandle* o = Find(h);
-        if (!o)
-            return MMSYSERR_INVALHANDLE;
-        outbox.swap(o->held);  // the earlier buffers first
+    return OnHandle(h, Find, [](OutputHandle& o, Outbox& outbox) {
+        outbox.swap(o.held);  // the earlier buffers first
         for (Notice* n : outbox) {
-            n->hdr->dwFlags = (n->hdr->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+            MarkDone(n->hdr);
             n->markDone = false;  // returned: not to be held again
         }
-        OutputStream& s = *o->stream;
+        OutputStream& s = *o.stream;
         std::lock_guard<std::mutex> g(s.lock);
         for (Chunk& c : s.chunks) {
             if (c.done) {
-                c.done->hdr->dwFlags = (c.done->hdr->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+                MarkDone(c.done->hdr);
                 c.done->markDone = false;
                 outbox.push_back(c.done);
             }
@@ -429,56 +350,37 @@ MMRESULT waveOutReset(HWAVEOUT h)
         s.chunks.clear();
         s.played = 0;
         s.resampler.Reset();
-    }
-    Post(outbox);
-    return MMSYSERR_NOERROR;
+        return MMSYSERR_NOERROR;
+    });
 }
 
 MMRESULT waveOutGetPosition(HWAVEOUT h, MMTIME* time, UINT)
 {
-    std::lock_guard<std::mutex> guard(HostLock());
-    OutputHandle* o = Find(h);
-    if (!o)
-        return MMSYSERR_INVALHANDLE;
-    if (!time)
-        return MMSYSERR_INVALPARAM;
-    DWORD played;
-    {
-        std::lock_guard<std::mutex> g(o->stream->lock);
-        played = o->stream->played;
-    }
-    if (time->wType == TIME_MS) {
-        time->u.ms = static_cast<DWORD>(static_cast<std::uint64_t>(played) * 1000 / o->stream->rate);
-    } else if (time->wType == TIME_SAMPLES) {
-        time->u.sample = played;
-    } else {
-        time->wType = TIME_BYTES;
-        time->u.cb = played;
-    }
-    return MMSYSERR_NOERROR;
+    return OnHandle(h, Find, [time](OutputHandle& o, Outbox&) {
+        DWORD played;
+        {
+            std::lock_guard<std::mutex> g(o.stream->lock);
+            played = o.stream->played;
+        }
+        return SetTime(time, played, o.stream->rate);
+    });
 }
 
 MMRESULT waveOutClose(HWAVEOUT h)
 {
-    std::vector<Notice*> outbox;
-    {
-        std::lock_guard<std::mutex> guard(HostLock());
-        OutputHandle* o = Find(h);
-        if (!o)
-            return MMSYSERR_INVALHANDLE;
+    return OnHandle(h, Find, [h](OutputHandle& o, Outbox& outbox) {
         auto value = reinterpret_cast<std::uintptr_t>(h);
         {
-            OutputStream& s = *o->stream;
+            OutputStream& s = *o.stream;
             std::lock_guard<std::mutex> g(s.lock);
-            if (s.HasUnreported(value) || !o->held.empty())
+            if (s.HasUnreported(value) || !o.held.empty())
                 return WAVERR_STILLPLAYING;
             s.owner = 0;
             s.paused = false;
             s.idleSince = Clock::now();
         }
-        outbox.push_back(NewNotice(o->window, MM_WOM_CLOSE, value, nullptr, true, false));
+        outbox.push_back(NewNotice(o.window, MM_WOM_CLOSE, value, nullptr, true, false));
         handles.erase(value);
-    }
-    Post(outbox);
-    return MMSYSERR_NOERROR;
+        return MMSYSERR_NOERROR;
+    });
 }

@@ -82,7 +82,7 @@ void SetDataPointer(WORD n)
     bpDataBytes = p + ((p < size && image[p] == BLOCK_DATA) ? 6 : 4);
 }
 
-bool CountBlocks(const BYTE* image, DWORD end, DWORD size, WORD* count)
+bool CountBlocks(const BYTE* image, DWORD end, DWORD size, WORD* count, DWORD* terminator)
 {
     DWORD p = reinterpret_cast<const VFHEADER*>(image)->DataOffset;
     DWORD n = 1;
@@ -101,6 +101,8 @@ bool CountBlocks(const BYTE* image, DWORD end, DWORD size, WORD* count)
         p = static_cast<DWORD>(next);
     }
     *count = static_cast<WORD>(n);
+    if (terminator)
+        *terminator = p;
     return true;
 }
 

@@ -22,7 +22,8 @@ DWORD NextBlock(const BYTE* image, DWORD p, DWORD limit);
 // Every block before the terminator must end within `end` bytes; the terminator may be the byte
 // at `end` itself when `size` (the readable bytes) allows. Returns false when the walk meets a
 // type above 8, a data block shorter than 2, a block past `end`, or more than 65,535 blocks.
-bool CountBlocks(const BYTE* image, DWORD end, DWORD size, WORD* count);
+// The terminator's offset goes to *terminator when it is given.
+bool CountBlocks(const BYTE* image, DWORD end, DWORD size, WORD* count, DWORD* terminator = nullptr);
 
 LONG RateFromTimeConstant(BYTE tc);
 BYTE TimeConstantFromRate(LONG rate);

@@ -127,11 +127,16 @@ int SetPointers()
         if (lFileLength < static_cast<LONG>(sizeof(VFHEADER)))
             return Refuse("Bad file header block!");
         const auto* header = reinterpret_cast<const VFHEADER*>(image);
-        if (header->FileID != VocCheckValue(header->FileVersion))
+        // Blocks that began inside the header would be edited over it.
+        if (header->FileID != VocCheckValue(header->FileVersion) || header->DataOffset < sizeof(VFHEADER))
             return Refuse("Bad file header block!");
-        // The zero byte after the file's bytes may serve as the terminator.
-        if (!CountBlocks(image, static_cast<DWORD>(lFileLength), ImageBufferSize(), &wBlockCount))
+        DWORD terminator = 0;
+        if (!CountBlocks(image, static_cast<DWORD>(lFileLength), ImageBufferSize(), &wBlockCount, &terminator))
             return Refuse("Bad file blocks in .VOC file!");
+        // A file that ends without a terminator gets the zero byte after its bytes as one, and the
+        // image counts it, so every edit that resizes the image keeps it.
+        if (terminator == static_cast<DWORD>(lFileLength))
+            ++lFileLength;
     }
     if (!bVocFile) {
         // The converted image is exactly lFileLength bytes; shrinking never fails.

@@ -111,6 +111,14 @@ PCMWAVEFORMAT Format(DWORD rate)
     return f;
 }
 
+WAVEHDR Header(Bytes& bytes)
+{
+    WAVEHDR hdr{};
+    hdr.lpData = reinterpret_cast<char*>(bytes.data());
+    hdr.dwBufferLength = static_cast<DWORD>(bytes.size());
+    return hdr;
+}
+
 DeviceTest* DeviceTest::current_ = nullptr;
 
 void DeviceTest::SetUp()
@@ -199,4 +207,12 @@ int main(int argc, char** argv)
     std::error_code ignored;
     std::filesystem::remove_all(deviceDir, ignored);
     return result;
+}
+
+void DeviceTest::ExpectAllPosted() const
+{
+    for (const Received& r : log_) {
+        EXPECT_FALSE(r.duringCall) << "message " << r.message << " came inside a device call";
+        EXPECT_TRUE(r.onTestThread) << "message " << r.message << " came on another thread";
+    }
 }

@@ -33,6 +33,8 @@ std::size_t Find(const Bytes& haystack, const Bytes& needle);
 Bytes Pattern(std::size_t n, unsigned seed);
 
 PCMWAVEFORMAT Format(DWORD rate);
+// A header over the whole of bytes, with no flags.
+WAVEHDR Header(Bytes& bytes);
 
 struct Received {
     UINT message = 0;
@@ -67,6 +69,8 @@ protected:
     void PumpFor(int ms);
     std::size_t Count(UINT message) const;
     std::vector<UINT> Messages() const;
+    // Every message so far came posted: on the test thread, outside any device call.
+    void ExpectAllPosted() const;
 
     HWND window_ = nullptr;
     DWORD_PTR callback_ = 0;

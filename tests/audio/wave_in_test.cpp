@@ -14,19 +14,10 @@ protected:
     }
     void Add(HWAVEIN h, WAVEHDR& hdr, Bytes& buffer)
     {
-        hdr = WAVEHDR{};
-        hdr.lpData = reinterpret_cast<char*>(buffer.data());
-        hdr.dwBufferLength = static_cast<DWORD>(buffer.size());
+        hdr = Header(buffer);
         hdr.dwLoops = 1;
         EXPECT_EQ(Call([&] { return waveInPrepareHeader(h, &hdr, sizeof hdr); }), MMSYSERR_NOERROR);
         EXPECT_EQ(Call([&] { return waveInAddBuffer(h, &hdr, sizeof hdr); }), MMSYSERR_NOERROR);
-    }
-    void ExpectAllPosted()
-    {
-        for (const Received& r : log_) {
-            EXPECT_FALSE(r.duringCall) << "message " << r.message << " came inside a device call";
-            EXPECT_TRUE(r.onTestThread) << "message " << r.message << " came on another thread";
-        }
     }
 };
 

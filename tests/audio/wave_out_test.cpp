@@ -24,9 +24,7 @@ protected:
     }
     void Write(HWAVEOUT h, WAVEHDR& hdr, Bytes& data)
     {
-        hdr = WAVEHDR{};
-        hdr.lpData = reinterpret_cast<char*>(data.data());
-        hdr.dwBufferLength = static_cast<DWORD>(data.size());
+        hdr = Header(data);
         hdr.dwLoops = 1;
         EXPECT_EQ(Call([&] { return waveOutPrepareHeader(h, &hdr, sizeof hdr); }), MMSYSERR_NOERROR);
         EXPECT_EQ(Call([&] { return waveOutWrite(h, &hdr, sizeof hdr); }), MMSYSERR_NOERROR);
@@ -36,13 +34,6 @@ protected:
         MMTIME t{};
         EXPECT_EQ(waveOutGetPosition(h, &t, sizeof t), MMSYSERR_NOERROR);
         return t.u.cb;
-    }
-    void ExpectAllPosted()
-    {
-        for (const Received& r : log_) {
-            EXPECT_FALSE(r.duringCall) << "message " << r.message << " came inside a device call";
-            EXPECT_TRUE(r.onTestThread) << "message " << r.message << " came on another thread";
-        }
     }
 };
 

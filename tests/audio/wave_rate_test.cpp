@@ -21,6 +21,22 @@ protected:
         CloseIdleWaveStreams();
         DeviceTest::TearDown();
     }
+
+    // Plays one buffer until it comes back.
+    void Play(HWAVEOUT h, WAVEHDR& hdr)
+    {
+        ASSERT_EQ(waveOutPrepareHeader(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveOutWrite(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+        ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 1; }));
+    }
+    // Records into one buffer until it comes back.
+    void Record(HWAVEIN h, WAVEHDR& hdr)
+    {
+        ASSERT_EQ(waveInPrepareHeader(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveInAddBuffer(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveInStart(h), MMSYSERR_NOERROR);
+        ASSERT_TRUE(PumpUntil([&] { return Count(MM_WIM_DATA) == 1; }));
+    }
 };
 
 TEST_F(WaveRateTest, PlaybackIsConvertedAndThePositionStaysInTheCallersBytes)
@@ -30,12 +46,8 @@ TEST_F(WaveRateTest, PlaybackIsConvertedAndThePositionStaysInTheCallersBytes)
     ASSERT_EQ(waveOutOpen(&h, 0, &f.wf, callback_, 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
     ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_OPEN) == 1; }));
     Bytes data = Pattern(3000, 8);
-    WAVEHDR hdr{};
-    hdr.lpData = reinterpret_cast<char*>(data.data());
-    hdr.dwBufferLength = static_cast<DWORD>(data.size());
-    ASSERT_EQ(waveOutPrepareHeader(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
-    ASSERT_EQ(waveOutWrite(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
-    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 1; }));
+    WAVEHDR hdr = Header(data);
+    ASSERT_NO_FATAL_FAILURE(Play(h, hdr));
     MMTIME t{};
     EXPECT_TRUE(PumpUntil([&] { return waveOutGetPosition(h, &t, sizeof t), t.u.cb == data.size(); }));
     t.wType = TIME_MS;
@@ -61,13 +73,8 @@ TEST_F(WaveRateTest, CaptureIsConvertedToTheCallersRate)
     HWAVEIN h = nullptr;
     ASSERT_EQ(waveInOpen(&h, 0, &f.wf, callback_, 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
     Bytes buffer(6000);
-    WAVEHDR hdr{};
-    hdr.lpData = reinterpret_cast<char*>(buffer.data());
-    hdr.dwBufferLength = static_cast<DWORD>(buffer.size());
-    ASSERT_EQ(waveInPrepareHeader(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
-    ASSERT_EQ(waveInAddBuffer(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
-    ASSERT_EQ(waveInStart(h), MMSYSERR_NOERROR);
-    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WIM_DATA) == 1; }));
+    WAVEHDR hdr = Header(buffer);
+    ASSERT_NO_FATAL_FAILURE(Record(h, hdr));
     EXPECT_EQ(hdr.dwBytesRecorded, buffer.size());
     ASSERT_EQ(waveInReset(h), MMSYSERR_NOERROR);
     ASSERT_EQ(waveInClose(h), MMSYSERR_NOERROR);
@@ -85,12 +92,8 @@ TEST_F(WaveRateTest, StereoDevicesGetBothChannelsAndGiveTheirMean)
     HWAVEOUT out = nullptr;
     ASSERT_EQ(waveOutOpen(&out, 0, &f.wf, callback_, 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
     Bytes data = Pattern(1000, 10);
-    WAVEHDR played{};
-    played.lpData = reinterpret_cast<char*>(data.data());
-    played.dwBufferLength = static_cast<DWORD>(data.size());
-    ASSERT_EQ(waveOutPrepareHeader(out, &played, sizeof played), MMSYSERR_NOERROR);
-    ASSERT_EQ(waveOutWrite(out, &played, sizeof played), MMSYSERR_NOERROR);
-    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 1; }));
+    WAVEHDR played = Header(data);
+    ASSERT_NO_FATAL_FAILURE(Play(out, played));
     ASSERT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
     CloseIdleWaveStreams();
     Bytes twice;
@@ -103,13 +106,8 @@ TEST_F(WaveRateTest, StereoDevicesGetBothChannelsAndGiveTheirMean)
     HWAVEIN in = nullptr;
     ASSERT_EQ(waveInOpen(&in, 0, &f.wf, callback_, 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
     Bytes buffer(4000);
-    WAVEHDR recorded{};
-    recorded.lpData = reinterpret_cast<char*>(buffer.data());
-    recorded.dwBufferLength = static_cast<DWORD>(buffer.size());
-    ASSERT_EQ(waveInPrepareHeader(in, &recorded, sizeof recorded), MMSYSERR_NOERROR);
-    ASSERT_EQ(waveInAddBuffer(in, &recorded, sizeof recorded), MMSYSERR_NOERROR);
-    ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
-    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WIM_DATA) == 1; }));
+    WAVEHDR recorded = Header(buffer);
+    ASSERT_NO_FATAL_FAILURE(Record(in, recorded));
     ASSERT_EQ(waveInClose(in), MMSYSERR_NOERROR);
     // The input file read as stereo frames: each byte is the mean of a pair.
     Bytes expected;

@@ -55,18 +55,24 @@ wait_exit() {
   echo timeout
 }
 
+# Sends Alt+F4 to the window, again if the key went astray while the focus was still moving.
 close_window() {
-  xdotool windowfocus "$1" 2>/dev/null
-  sleep 0.2
-  xdotool key --clearmodifiers alt+F4
+  local attempt
+  for attempt in 1 2 3; do
+    xdotool windowfocus "$1" 2>/dev/null
+    sleep 0.3
+    xdotool key --clearmodifiers alt+F4
+    for _ in $(seq 20); do
+      xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
+      sleep 0.1
+    done
+  done
 }
 
 "$tavro" >"$work/first.log" 2>&1 &
 first=$!
 pids+=($first)
 win=$(wait_windows 1) || fail "no window titled \"Multimedia Tavro\" appeared"
-sleep 1
-import -window root "$work/shot.png" || fail "no screenshot"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 if command -v xprop >/dev/null; then
   xprop -id "$win" _NET_WM_ICON | grep -q CARDINAL || fail "the window has no icon"
@@ -74,36 +80,43 @@ fi
 echo "window $win at $X,$Y size ${WIDTH}x$HEIGHT"
 
 teal=0,128,128
-# The client area starts below the menu bar: the first teal pixel down the left edge.
-menu=""
-for dy in $(seq 0 80); do
-  if [ "$(pixel $((X + 3)) $((Y + dy)))" = "$teal" ]; then menu=$dy; break; fi
-done
-[ -n "$menu" ] || fail "no teal background at the left edge of the window"
-top=$((Y + menu))
-cw=$WIDTH
-ch=$((HEIGHT - menu))
-echo "client area from y=$top, ${cw}x$ch"
-
-# Background samples: beside the buttons, below the divider, near the bottom corners.
-for point in "0.40 0.20" "0.60 0.20" "0.10 0.60" "0.50 0.90" "0.02 0.98" "0.98 0.98"; do
-  set -- $point
-  x=$(awk -v a="$1" -v w="$cw" -v o="$X" 'BEGIN { printf "%d", o + a * w }')
-  y=$(awk -v a="$2" -v h="$ch" -v o="$top" 'BEGIN { printf "%d", o + a * h }')
-  [ "$(pixel "$x" "$y")" = "$teal" ] || fail "background at $point is $(pixel "$x" "$y"), not teal"
-done
-
-# The four buttons: light faces at the centres of Play, Stop, Record (0.15-0.25 of the height)
-# and Pause (0.27-0.37).
-for button in "Play 0.30 0.20" "Stop 0.50 0.20" "Record 0.70 0.20" "Pause 0.50 0.32"; do
-  set -- $button
-  x=$(awk -v a="$2" -v w="$cw" -v o="$X" 'BEGIN { printf "%d", o + a * w }')
-  y=$(awk -v a="$3" -v h="$ch" -v o="$top" 'BEGIN { printf "%d", o + a * h }')
-  colour=$(pixel "$x" "$y")
-  IFS=, read -r r g b <<<"$colour"
-  [ "$r" -ge 150 ] && [ "$g" -ge 150 ] && [ "$b" -ge 150 ] || fail "no $1 button face at $x,$y ($colour)"
-done
-echo "background and buttons found"
+problem=""
+# Checks a screenshot for the teal background and the four buttons; sets `problem` if not.
+check_screenshot() {
+  problem=""
+  import -window root "$work/shot.png" || { problem="no screenshot"; return 1; }
+  # The client area starts below the menu bar: the first teal pixel down the left edge.
+  local menu="" dy point x y button colour r g b
+  for dy in $(seq 0 80); do
+    if [ "$(pixel $((X + 3)) $((Y + dy)))" = "$teal" ]; then menu=$dy; break; fi
+  done
+  [ -n "$menu" ] || { problem="no teal background at the left edge of the window"; return 1; }
+  top=$((Y + menu))
+  cw=$WIDTH
+  ch=$((HEIGHT - menu))
+  # Background samples: beside the buttons, below the divider, near the bottom corners.
+  for point in "0.40 0.20" "0.60 0.20" "0.10 0.60" "0.50 0.90" "0.02 0.98" "0.98 0.98"; do
+    set -- $point
+    x=$(awk -v a="$1" -v w="$cw" -v o="$X" 'BEGIN { printf "%d", o + a * w }')
+    y=$(awk -v a="$2" -v h="$ch" -v o="$top" 'BEGIN { printf "%d", o + a * h }')
+    colour=$(pixel "$x" "$y")
+    [ "$colour" = "$teal" ] || { problem="background at $point is $colour, not teal"; return 1; }
+  done
+  # The four buttons: light faces at the centres of Play, Stop, Record (0.15-0.25 of the height)
+  # and Pause (0.27-0.37).
+  for button in "Play 0.30 0.20" "Stop 0.50 0.20" "Record 0.70 0.20" "Pause 0.50 0.32"; do
+    set -- $button
+    x=$(awk -v a="$2" -v w="$cw" -v o="$X" 'BEGIN { printf "%d", o + a * w }')
+    y=$(awk -v a="$3" -v h="$ch" -v o="$top" 'BEGIN { printf "%d", o + a * h }')
+    colour=$(pixel "$x" "$y")
+    IFS=, read -r r g b <<<"$colour"
+    [ "$r" -ge 150 ] && [ "$g" -ge 150 ] && [ "$b" -ge 150 ] || { problem="no $1 button face at $x,$y ($colour)"; return 1; }
+  done
+}
+# A busy machine may take a while to paint: look again for up to ten seconds.
+for _ in $(seq 20); do check_screenshot && break; sleep 0.5; done
+[ -z "$problem" ] || fail "$problem"
+echo "client area from y=$top, ${cw}x$ch: background and buttons found"
 
 # A second copy for the same user and display starts beside the first.
 "$tavro" >"$work/second.log" 2>&1 &

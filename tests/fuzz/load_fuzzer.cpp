@@ -58,7 +58,7 @@ void CheckImage()
 {
     const BYTE* image = ImageBytes();
     DWORD size = ImageBufferSize();
-    // A .VOC file without a terminator keeps its length: the zero byte after it ends the walk.
+    // Even a .VOC file without a terminator gets one inside the image.
     Check(image != nullptr && lFileLength >= 26 && static_cast<DWORD>(lFileLength) <= size);
     Check(wBlockCount >= 1);
     for (DWORD i = 0; i < wBlockCount; ++i) {
@@ -67,7 +67,7 @@ void CheckImage()
         Check(head < size);
         Check(bpDataBytes == head + (image[head] == BLOCK_DATA ? 6 : 4));
         if (i + 1 == wBlockCount) {
-            Check(image[head] == BLOCK_END);
+            Check(image[head] == BLOCK_END && head < static_cast<DWORD>(lFileLength));
         } else {
             Check(image[head] >= BLOCK_DATA && image[head] <= BLOCK_UNKNOWN);
             Check(head + 4 + BlockLength(image + head) <= static_cast<DWORD>(lFileLength));

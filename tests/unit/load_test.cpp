@@ -127,15 +127,18 @@ TEST_F(LoadTest, VocOfAnyVersionWithMatchingCheckValue)
     EXPECT_EQ(bPackingFormat, 4);
 }
 
-TEST_F(LoadTest, VocWithoutTerminatorUsesTheZeroAfterIt)
+TEST_F(LoadTest, VocWithoutTerminatorGetsOne)
 {
     Bytes file = ImageBuilder().Data(131, 0, {5, 6}).Build();
     ASSERT_EQ(Load(file, Kind::Voc), 1);
     EXPECT_EQ(wBlockCount, 2);
-    EXPECT_EQ(lFileLength, static_cast<LONG>(file.size()));
-    SetDataPointer(1);
-    EXPECT_EQ(spDataBlockHeader, file.size());
-    EXPECT_EQ(ImageBytes()[spDataBlockHeader], BLOCK_END);
+    Bytes withEnd = file;
+    withEnd.push_back(BLOCK_END);
+    EXPECT_EQ(CurrentImage(), withEnd);  // the terminator is part of the image, as in every other
+    ResetDocumentState();
+    ASSERT_EQ(Load(ImageBuilder().Build(), Kind::Voc), 1);  // the header alone
+    EXPECT_EQ(wBlockCount, 1);
+    EXPECT_EQ(lFileLength, 27);
 }
 
 TEST_F(LoadTest, HugeSampleCountsGoIntoContinuationBlocks)
@@ -169,6 +172,8 @@ TEST_F(LoadTest, RefusalsShowTheirMessageAndFreeTheBuffer)
     for (int i = 0; i < 65535; ++i)
         tooMany.insert(tooMany.end(), {BLOCK_REPEAT_END, 0, 0, 0});
     tooMany.push_back(0);
+    Bytes insideHeader = goodVoc;
+    insideHeader[20] = 19;  // DataOffset 19
     Bytes riff = WaveFile(8000, {1, 2});
     riff[0] = 'X';
     Bytes wave = WaveFile(8000, {1, 2});
@@ -184,6 +189,7 @@ TEST_F(LoadTest, RefusalsShowTheirMessageAndFreeTheBuffer)
         {"16 bits", WaveFile(8000, {1, 2}, 1, 1, 16), Kind::Wav, "Cannot play stereo or high resolution files!"},
         {"check value", badCheck, Kind::Voc, "Bad file header block!"},
         {"short voc", Bytes{'C', 'r'}, Kind::Voc, "Bad file header block!"},
+        {"blocks inside the header", insideHeader, Kind::Voc, "Bad file header block!"},
         {"type 9", type9, Kind::Voc, "Bad file blocks in .VOC file!"},
         {"block past the end", overrun, Kind::Voc, "Bad file blocks in .VOC file!"},
         {"65,536 blocks", tooMany, Kind::Voc, "Bad file blocks in .VOC file!"},
