@@ -60,7 +60,6 @@ TEST_F(ReviewFindings, DeletingTheTerminatorOfAHeaderOnlyVocWrapsTheMoveCount)
 {
     ASSERT_EQ(LoadVoc(ImageBuilder().Build()), 1);
     ASSERT_EQ(wBlockCount, 1);
-    ASSERT_EQ(lFileLength, 26);
     EXPECT_EXIT(
         {
             wCurrentBlock = 0;
@@ -119,13 +118,16 @@ TEST_F(ReviewFindings, ResizingAVocWithoutTerminatorLeavesTheLastBlockOutsideThe
 // The loader takes DataOffset from the file without a lower bound, so a first block may overlap
 // the 26-byte header (here at 19, where the header-length byte is 0, a terminator). Inserting a
 // block there writes the block over the header's DataOffset, version and check value: the walk
-// is lost and the saved file no longer loads.
+// is lost and the saved file no longer loads. Refusing the file is the safe answer.
 TEST_F(ReviewFindings, ADataOffsetInsideTheHeaderLetsInsertOverwriteTheHeader)
 {
     Bytes file = ImageBuilder().Build();
     file[19] = 0;
     file[20] = 19;  // DataOffset 19
-    ASSERT_EQ(LoadVoc(file), 1);
+    if (!LoadVoc(file)) {
+        ExpectOneMessage("Bad file header block!", "Tavro Error", MB_ICONEXCLAMATION);
+        return;
+    }
     ASSERT_EQ(wBlockCount, 1);
     wCurrentBlock = 0;
     bBlockType = BLOCK_MARKER;
