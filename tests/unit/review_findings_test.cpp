@@ -140,3 +140,22 @@ TEST_F(ReviewFindings, ADataOffsetInsideTheHeaderLetsInsertOverwriteTheHeader)
     SetDataPointer(0);
     EXPECT_EQ(ImageBytes()[spDataBlockHeader], BLOCK_MARKER);
 }
+
+// A loaded .VOC file may carry bytes after its terminator. When one of them is a zero, Delete
+// lets the terminator go (another terminator follows) and lowers wBlockCount by one, but the
+// walk now ends on that trailing zero one block later: the count no longer matches the image
+// and its terminator can no longer be made current.
+TEST_F(ReviewFindings, DeletingATerminatorFollowedByATrailingZeroMiscountsTheBlocks)
+{
+    Bytes file = ImageBuilder().Marker(7).End().Append({0}).Build();
+    ASSERT_EQ(LoadVoc(file), 1);
+    ASSERT_EQ(wBlockCount, 2);
+    wCurrentBlock = 1;
+    DeleteBlockCommand();
+
+    WORD walked = 0;
+    ASSERT_TRUE(CountBlocks(ImageBytes(), static_cast<DWORD>(lFileLength), ImageBufferSize(), &walked));
+    EXPECT_EQ(wBlockCount, walked);
+    SetDataPointer(static_cast<WORD>(wBlockCount - 1));
+    EXPECT_EQ(ImageBytes()[spDataBlockHeader], BLOCK_END) << "the last block is not the terminator";
+}
