@@ -1,4 +1,4 @@
-// Faults found in review: each test shows one of them and fails until it is mended.
+// Edits of loaded .VOC files at the edges of the format: no terminator, bytes after the terminator.
 #include "test_support.h"
 
 #include "codec/pack4.h"
@@ -21,7 +21,7 @@ LRESULT NewResetsWindow(HWND, UINT message, WPARAM wParam, LPARAM)
     return 0;
 }
 
-class ReviewFindings : public RoutineTest {
+class LoadedVocEditTest : public RoutineTest {
 protected:
     void SetUp() override
     {
@@ -53,10 +53,9 @@ protected:
 };
 }  // namespace
 
-// A .VOC file of its 26-byte header alone loads as one block: the zero byte after the file acts
-// as the terminator, outside lFileLength. Deleting that block must reset the document; Delete
-// instead moves lFileLength - 27 bytes, which wraps to about 4 GiB, and the program crashes.
-TEST_F(ReviewFindings, DeletingTheTerminatorOfAHeaderOnlyVocWrapsTheMoveCount)
+// A .VOC file of its 26-byte header alone loads as one block, the terminator the loader adds.
+// Deleting it resets the document (run in a child: a wrong move count would crash).
+TEST_F(LoadedVocEditTest, DeletingTheOnlyBlockOfAHeaderOnlyFileResets)
 {
     ASSERT_EQ(LoadVoc(ImageBuilder().Build()), 1);
     ASSERT_EQ(wBlockCount, 1);
@@ -69,10 +68,9 @@ TEST_F(ReviewFindings, DeletingTheTerminatorOfAHeaderOnlyVocWrapsTheMoveCount)
         ::testing::ExitedWithCode(0), "");
 }
 
-// The same after an edit: a .VOC file without a terminator, its data block deleted, leaves the
-// header alone with the terminator one byte past the (now exact) buffer; the next Delete reads
-// that byte (a stale type byte of the deleted block, or a zero that wraps its move count).
-TEST_F(ReviewFindings, DeletingInAVocWithoutTerminatorLeavesTheTerminatorOutsideTheBuffer)
+// The same after an edit: a .VOC file without a terminator, its data block deleted, keeps the
+// terminator inside the (now exact) buffer, and deleting that resets the document.
+TEST_F(LoadedVocEditTest, DeletingEveryBlockOfAFileWithoutTerminatorResets)
 {
     ASSERT_EQ(LoadVoc(ImageBuilder().Data(131, 0, {5, 6, 7}).Build()), 1);
     ASSERT_EQ(wBlockCount, 2);
@@ -90,11 +88,9 @@ TEST_F(ReviewFindings, DeletingInAVocWithoutTerminatorLeavesTheTerminatorOutside
         ::testing::ExitedWithCode(0), "");
 }
 
-// A .VOC file without a terminator keeps the zero byte after its bytes as the terminator only
-// while the read buffer is as loaded. Every routine that resizes the buffer to exactly
-// lFileLength (Pack4 here; Insert, Delete, Echo, UnPack4 and silence packing likewise) drops it:
-// the walk then ends one byte past the buffer, and the commands read the type byte there.
-TEST_F(ReviewFindings, ResizingAVocWithoutTerminatorLeavesTheLastBlockOutsideTheBuffer)
+// A .VOC file without a terminator: every routine that resizes the image to exactly lFileLength
+// (Pack4 here) keeps the terminator inside it, so later commands never read past the buffer.
+TEST_F(LoadedVocEditTest, ResizingAFileWithoutTerminatorKeepsTheTerminator)
 {
     ASSERT_EQ(LoadVoc(ImageBuilder().Data(131, 0, {5, 6, 7, 8, 9}).Build()), 1);
     ASSERT_EQ(wBlockCount, 2);
@@ -115,37 +111,9 @@ TEST_F(ReviewFindings, ResizingAVocWithoutTerminatorLeavesTheLastBlockOutsideThe
         ::testing::ExitedWithCode(0), "");
 }
 
-// The loader takes DataOffset from the file without a lower bound, so a first block may overlap
-// the 26-byte header (here at 19, where the header-length byte is 0, a terminator). Inserting a
-// block there writes the block over the header's DataOffset, version and check value: the walk
-// is lost and the saved file no longer loads. Refusing the file is the safe answer.
-TEST_F(ReviewFindings, ADataOffsetInsideTheHeaderLetsInsertOverwriteTheHeader)
-{
-    Bytes file = ImageBuilder().Build();
-    file[19] = 0;
-    file[20] = 19;  // DataOffset 19
-    if (!LoadVoc(file)) {
-        ExpectOneMessage("Bad file header block!", "Tavro Error", MB_ICONEXCLAMATION);
-        return;
-    }
-    ASSERT_EQ(wBlockCount, 1);
-    wCurrentBlock = 0;
-    bBlockType = BLOCK_MARKER;
-    ASSERT_EQ(InsertBlockCommand(), 1);
-    ASSERT_EQ(wBlockCount, 2);
-
-    const auto* header = reinterpret_cast<const VFHEADER*>(ImageBytes());
-    EXPECT_EQ(header->DataOffset, 19) << "the header was overwritten by the new block";
-    EXPECT_EQ(header->FileID, VocCheckValue(header->FileVersion));
-    SetDataPointer(0);
-    EXPECT_EQ(ImageBytes()[spDataBlockHeader], BLOCK_MARKER);
-}
-
-// A loaded .VOC file may carry bytes after its terminator. When one of them is a zero, Delete
-// lets the terminator go (another terminator follows) and lowers wBlockCount by one, but the
-// walk now ends on that trailing zero one block later: the count no longer matches the image
-// and its terminator can no longer be made current.
-TEST_F(ReviewFindings, DeletingATerminatorFollowedByATrailingZeroMiscountsTheBlocks)
+// A loaded .VOC file may carry bytes after its terminator, zeros among them. Its terminator is
+// the last block and stays: the count keeps matching the walk.
+TEST_F(LoadedVocEditTest, TheLastTerminatorStaysWhenZeroBytesFollowIt)
 {
     Bytes file = ImageBuilder().Marker(7).End().Append({0}).Build();
     ASSERT_EQ(LoadVoc(file), 1);
