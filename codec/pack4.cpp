@@ -151,7 +151,8 @@ int UnPack4()
         return 1;  // no reference sample: nothing to decode
     DWORD N = L - 1;
     DWORD samples = 1 + 2 * N;
-    if (samples + 2 > MAX_BLOCK_LENGTH) {
+    // Beyond the 24-bit block length or the 32-bit signed image length.
+    if (samples + 2 > MAX_BLOCK_LENGTH || static_cast<unsigned long long>(lFileLength) + N > 0x7FFFFFFF) {
         NotEnoughMemory();
         return 0;
     }

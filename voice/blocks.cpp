@@ -100,8 +100,10 @@ int Delete()
     const DWORD head = spDataBlockHeader;
     DWORD size;
     if (image[head] == BLOCK_END) {
-        if (wBlockCount > 1 && !TerminatorFollows(image, head))
-            return 0;  // the image must keep ending in a terminator
+        // The image must keep ending in a terminator: only an inserted one before the last
+        // block may go, and only when another follows it.
+        if (wBlockCount > 1 && (wCurrentBlock + 1 >= wBlockCount || !TerminatorFollows(image, head)))
+            return 0;
         size = 1;
     } else {
         size = NextBlock(image, head, static_cast<DWORD>(lFileLength)) - head;

@@ -29,6 +29,7 @@ int Refuse(const char* message)
     MessageBox(hWnd, message, "Tavro Error", MB_OK | MB_ICONEXCLAMATION);
     hMemoryData = GlobalFree(hMemoryData);
     bDataFileLoaded = 0;
+    lFileLength = 0;
     return 0;
 }
 
@@ -81,6 +82,7 @@ int ReadVoiceData()
     if (length < 0 || length > MAX_FILE || !hMemoryData) {
         MessageBox(hWnd, "No memory available!", "Tavro Error", MB_OK | MB_ICONHAND);
         _lclose(file);
+        lFileLength = 0;
         return 0;
     }
     wFilePos = 0;
@@ -92,6 +94,7 @@ int ReadVoiceData()
         if (_lread(file, buffer + done, piece) == FILE_IO_ERROR) {
             _lclose(file);
             hMemoryData = GlobalFree(hMemoryData);
+            lFileLength = 0;
             std::string text = std::string("Error opening file ") + szFileName;
             MessageBox(hWnd, text.c_str(), "Tavro Error", MB_OK | MB_ICONHAND);
             return 0;

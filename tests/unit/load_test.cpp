@@ -202,6 +202,7 @@ TEST_F(LoadTest, RefusalsShowTheirMessageAndFreeTheBuffer)
         ExpectOneMessage(c.message, "Tavro Error", MB_ICONEXCLAMATION);
         EXPECT_EQ(hMemoryData, nullptr);
         EXPECT_EQ(bDataFileLoaded, 0);
+        EXPECT_EQ(lFileLength, 0);
     }
 }
 
@@ -250,6 +251,7 @@ TEST_F(LoadTest, NoMemoryForTheBuffer)
     EXPECT_EQ(Load({1, 2, 3}, Kind::Snd), 0);
     ExpectOneMessage("No memory available!", "Tavro Error", MB_ICONHAND);
     EXPECT_EQ(hMemoryData, nullptr);
+    EXPECT_EQ(lFileLength, 0);
 }
 
 TEST_F(LoadTest, MissingFileAsksRetryOrCancel)
