@@ -50,6 +50,15 @@ std::string Sanitized(const char* s)
         out += (std::isalnum(static_cast<unsigned char>(*p)) || *p == '.') ? *p : '_';
     return out;
 }
+
+// What the lock file holds (at most 8 KiB); the descriptor is closed.
+std::string ReadAndClose(int fd)
+{
+    char buffer[8192];
+    ssize_t n = pread(fd, buffer, sizeof buffer, 0);
+    close(fd);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
 }  // namespace
 
 std::string InstanceLockPath()
@@ -94,13 +103,10 @@ HINSTANCE DetectPreviousInstance()
     }
     // Another copy holds the lock. It counts as our previous instance only when it runs the
     // same program file; an older or newer build keeps its classes to itself.
-    char buffer[8192];
-    ssize_t n = pread(fd, buffer, sizeof buffer - 1, 0);
-    close(fd);
-    if (n <= 0)
+    std::string text = ReadAndClose(fd);
+    if (text.empty())
         return previous;
-    buffer[n] = 0;
-    std::istringstream in(buffer);
+    std::istringstream in(text);
     std::string word, module;
     in >> word >> module;
     if (word != "module" || module != ModuleIdentity())
@@ -137,13 +143,10 @@ const WindowClassEntry* ClassOfPreviousInstance(const char* name)
     int fd = open(InstanceLockPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return nullptr;
-    char buffer[8192];
-    ssize_t n = pread(fd, buffer, sizeof buffer - 1, 0);
-    close(fd);
-    if (n <= 0)
+    std::string text = ReadAndClose(fd);
+    if (text.empty())
         return nullptr;
-    buffer[n] = 0;
-    std::istringstream in(buffer);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream fields(line);

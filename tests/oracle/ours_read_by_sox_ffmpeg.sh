@@ -3,14 +3,7 @@
 # Usage: bash ours_read_by_sox_ffmpeg.sh /path/to/tavro-cli
 set -u
 CLI=$(realpath "${1:?usage: ours_read_by_sox_ffmpeg.sh /path/to/tavro-cli}")
-for tool in sox ffmpeg ffprobe python3; do
-    command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
-done
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK" || exit 1
-FAILURES=0
-fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
 # Known samples: every byte value, then a pseudo-random run; 70,000 bytes spans several
 # 32 KiB write pieces.

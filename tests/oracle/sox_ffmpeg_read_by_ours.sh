@@ -4,14 +4,7 @@
 # Usage: bash sox_ffmpeg_read_by_ours.sh /path/to/tavro-cli
 set -u
 CLI=$(realpath "${1:?usage: sox_ffmpeg_read_by_ours.sh /path/to/tavro-cli}")
-for tool in sox ffmpeg ffprobe python3; do
-    command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
-done
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-cd "$WORK" || exit 1
-FAILURES=0
-fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/common.bash"
 
 python3 - <<'EOF'
 import random

@@ -7,7 +7,27 @@
 #include <cmath>
 
 namespace {
-class Pack4Test : public RoutineTest {};
+struct RefusalCase { const char* name; Bytes image; WORD block; bool loaded; };
+
+class Pack4Test : public RoutineTest {
+protected:
+    // A refused command beeps, shows its one message and changes nothing.
+    static void ExpectRefused(const RefusalCase& c, int (*command)(), const char* message)
+    {
+        SCOPED_TRACE(c.name);
+        ResetProgramState();
+        ClearMessageBoxLog();
+        if (c.loaded)
+            InstallImage(c.image);
+        wCurrentBlock = c.block;
+        const int beeps = MessageBeepCount();
+        EXPECT_EQ(command(), 0);
+        ExpectOneMessage(message, "Tavro Error", MB_ICONHAND);
+        EXPECT_EQ(MessageBeepCount(), beeps + 1);
+        EXPECT_EQ(CurrentImage(), c.image);
+        EXPECT_EQ(bDataSaved, 1);
+    }
+};
 
 const Bytes kWorked = {128, 130, 135, 150, 170, 160, 128, 100, 90};
 
@@ -83,7 +103,7 @@ TEST_F(Pack4Test, UnpackerReflectsBelowZeroAndNeverYields255)
 
 TEST_F(Pack4Test, RefusesWhatCannotBePacked)
 {
-    struct Case { const char* name; Bytes image; WORD block; bool loaded; };
+    using Case = RefusalCase;
     const Case cases[] = {
         {"no document", {}, 0, false},
         {"continuation block", ImageBuilder().Continuation({1, 2, 3}).End().Build(), 0, true},
@@ -92,25 +112,13 @@ TEST_F(Pack4Test, RefusesWhatCannotBePacked)
         {"packed block", ImageBuilder().Data(131, 1, {1, 2}).End().Build(), 0, true},
         {"block without samples", ImageBuilder().Data(131, 0, {}).End().Build(), 0, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ResetProgramState();
-        ClearMessageBoxLog();
-        if (c.loaded)
-            InstallImage(c.image);
-        wCurrentBlock = c.block;
-        const int beeps = MessageBeepCount();
-        EXPECT_EQ(CompressCommand4Bit(), 0);
-        ExpectOneMessage("Can't pack data!", "Tavro Error", MB_ICONHAND);
-        EXPECT_EQ(MessageBeepCount(), beeps + 1);
-        EXPECT_EQ(CurrentImage(), c.image);
-        EXPECT_EQ(bDataSaved, 1);
-    }
+    for (const auto& c : cases)
+        ExpectRefused(c, CompressCommand4Bit, "Can't pack data!");
 }
 
 TEST_F(Pack4Test, RefusesWhatCannotBeUnpacked)
 {
-    struct Case { const char* name; Bytes image; WORD block; bool loaded; };
+    using Case = RefusalCase;
     const Case cases[] = {
         {"no document", {}, 0, false},
         {"continuation block", ImageBuilder().Continuation({1, 2, 3}).End().Build(), 0, true},
@@ -119,19 +127,8 @@ TEST_F(Pack4Test, RefusesWhatCannotBeUnpacked)
         {"other packing", ImageBuilder().Data(131, 2, {1, 2}).End().Build(), 0, true},
         {"packed block without reference", ImageBuilder().Data(131, 1, {}).Marker(1).End().Build(), 0, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ResetProgramState();
-        ClearMessageBoxLog();
-        if (c.loaded)
-            InstallImage(c.image);
-        wCurrentBlock = c.block;
-        const int beeps = MessageBeepCount();
-        EXPECT_EQ(CompressCommand8Bit(), 0);
-        ExpectOneMessage("Can't unpack data!", "Tavro Error", MB_ICONHAND);
-        EXPECT_EQ(MessageBeepCount(), beeps + 1);
-        EXPECT_EQ(CurrentImage(), c.image);
-    }
+    for (const auto& c : cases)
+        ExpectRefused(c, CompressCommand8Bit, "Can't unpack data!");
 }
 
 TEST_F(Pack4Test, MemoryShortageLeavesTheBlockPacked)
