@@ -58,11 +58,14 @@ void PrintHelp()
                 "Exit status: 0 done, 1 a routine reported an error (its message on standard error), 2 usage.\n");
 }
 
-// The stand-in for the main window: routines send it commands; New (16) discards the document.
+// The stand-in for the main window: routines send it commands; New discards the document as the
+// window's document reset does.
 LRESULT ConsoleWindowProc(HWND, UINT message, WPARAM wParam, LPARAM)
 {
-    if (message == WM_COMMAND && wParam == 16)
+    if (message == WM_COMMAND && wParam == CMD_NEW) {
         ResetDocumentState();
+        SetEmptyDocumentValues();
+    }
     return 0;
 }
 }  // namespace
@@ -84,6 +87,8 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i)
         args.words.emplace_back(argv[i]);
     hWnd = CreateWindowObject(ConsoleWindowProc, nullptr, 0);
+    // The window program's state after start-up, whose document reset leaves 11025 Hz.
+    SetEmptyDocumentValues();
     for (const auto& command : COMMANDS)
         if (name == command.name)
             return command.run(args);

@@ -11,7 +11,6 @@
 #include <cstring>
 
 namespace {
-const char* const ERROR_CAPTION = "Tavro Error";
 
 int NextStep(int k, int m);
 

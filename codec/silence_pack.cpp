@@ -174,7 +174,7 @@ int CompressCommandSilence()
         return 0;
     if (type == BLOCK_DATA && image[spDataBlockHeader + 5] != PACKING_8BIT) {
         MessageBeep(MB_ICONHAND);
-        MessageBox(hWnd, "Can't silence-pack data!", "Tavro Error", MB_OK | MB_ICONHAND);
+        MessageBox(hWnd, "Can't silence-pack data!", ERROR_CAPTION, MB_OK | MB_ICONHAND);
         return 0;
     }
     SilencePack();

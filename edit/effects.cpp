@@ -17,11 +17,13 @@
 #include <emmintrin.h>
 #endif
 
-short iEchoLen = 250;
-short iNumEcho = 2;
-float fEchoVol = 0.4f;
-float fVolume = 1.25f;
-short iLevel = 8;
+// Each parameter once, with the value its dialog opens with: definitions and reset are made from it.
+#define EFFECT_PARAMETERS(X) \
+    X(short, iEchoLen, 250) X(short, iNumEcho, 2) X(float, fEchoVol, 0.4f) X(float, fVolume, 1.25f) X(short, iLevel, 8)
+
+#define DEFINE_PARAMETER(type, name, start) type name = start;
+EFFECT_PARAMETERS(DEFINE_PARAMETER)
+#undef DEFINE_PARAMETER
 
 namespace {
 EffectProgressHook progressHook = nullptr;
@@ -222,11 +224,9 @@ int RunCommand(int (*effect)())
 
 void ResetEffectParameters()
 {
-    iEchoLen = 250;
-    iNumEcho = 2;
-    fEchoVol = 0.4f;
-    fVolume = 1.25f;
-    iLevel = 8;
+#define RESET_PARAMETER(type, name, start) name = start;
+    EFFECT_PARAMETERS(RESET_PARAMETER)
+#undef RESET_PARAMETER
 }
 
 void SetEffectProgressHook(EffectProgressHook hook) { progressHook = hook; }
@@ -407,7 +407,7 @@ int Echo()
     if (length <= static_cast<long long>(MAX_BLOCK_LENGTH) && lFileLength + G <= LONG_MAX)
         grown = G == 0 ? hMemoryData : GlobalReAlloc(hMemoryData, static_cast<DWORD>(lFileLength + G), GMEM_ZEROINIT);
     if (!grown) {
-        MessageBox(hWnd, "Not enough memory to perform operation!", "Tavro Error", MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(hWnd, "Not enough memory to perform operation!", ERROR_CAPTION, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
     hMemoryData = grown;

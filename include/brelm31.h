@@ -76,7 +76,26 @@ extern const char* const szPackingLabel[PACKING_LABELS];  // "8 bits unpacked", 
 extern const char* const szBlockCaption[BLOCK_TYPES];     // "End of file block", "Data Block", ...
 extern const char* const szInsertBlockEntry[8];           // "End Data", "New Data", ...
 
-// Document state (owned by voice/). Positions are byte offsets into the image.
+// Command ids: menu items, transport buttons and the edit fields, as the window receives them.
+inline constexpr WPARAM CMD_PLAY = 1, CMD_STOP = 2, CMD_RECORD = 3, CMD_PAUSE = 4, CMD_START = 7;
+inline constexpr WPARAM CMD_EDIT = 9, CMD_BIGEDIT = 10;
+inline constexpr WPARAM CMD_OPEN = 12, CMD_SAVE = 13, CMD_SAVEAS = 14, CMD_EXIT = 15, CMD_NEW = 16;
+inline constexpr WPARAM CMD_CUT = 21, CMD_COPY = 22, CMD_PASTE = 23, CMD_MERGE = 24, CMD_PLAYCLIP = 25,
+                        CMD_CLEARCLIP = 26, CMD_INSERTBLOCK = 27, CMD_DELETEBLOCK = 28;
+inline constexpr WPARAM CMD_HARDWARE = 31, CMD_DATAFILE = 32;
+inline constexpr WPARAM CMD_INVERT = 41, CMD_ECHO = 42, CMD_AMPLIFY = 43, CMD_FILTER = 44, CMD_FADEIN = 45,
+                        CMD_FADEOUT = 46;
+inline constexpr WPARAM CMD_HELP = 51, CMD_ABOUT = 52;
+inline constexpr WPARAM CMD_PACK4 = 61, CMD_UNPACK = 62, CMD_SILENCEPACK = 63;
+// Bar items of the menu, by position, where whole pop-ups are grayed.
+inline constexpr UINT MENU_POS_FILE = 0, MENU_POS_EDIT = 1, MENU_POS_SETTINGS = 2, MENU_POS_EFFECTS = 3,
+                      MENU_POS_COMPRESSION = 4, MENU_POS_HELP = 5;
+
+// Message box captions: errors, and questions.
+inline constexpr const char* ERROR_CAPTION = "Tavro Error";
+inline constexpr const char* QUESTION_CAPTION = "Tavro";
+
+// Document state (voice/). Positions are byte offsets into the image.
 extern HGLOBAL hMemoryData;
 extern DWORD spDataBlockHeader;  // head of the current block
 extern DWORD bpDataBytes;        // first sample byte of the current block
@@ -94,7 +113,8 @@ extern BOOL bDataSaved;
 extern BOOL bVocFile;
 extern BOOL bWavFile;
 
-// File names. Linux paths are far longer than the 80 characters of the old buffers.
+// File names of the document (voice/). Linux paths are far longer than the 80 characters of the old
+// buffers.
 inline constexpr std::size_t FILE_NAME_MAX = 4096;
 extern char szFileName[FILE_NAME_MAX];  // name of the current file, without directory
 extern char szFilePath[FILE_NAME_MAX];  // its directory, ending in '/' (or empty)
@@ -102,10 +122,12 @@ extern char szLastFile[FILE_NAME_MAX];  // name under which the image was last l
 extern char szFileOld[FILE_NAME_MAX];   // name before the last file dialog
 extern char szFileSpec[FILE_NAME_MAX];  // pattern for the file dialog
 
-// The main window (owned by shell/); routines send it commands and show their messages over it.
+// The main window, set by shell/; routines send it commands and show their messages over it.
+// It, the flags and the selection are defined with this header (include/program_state.cpp), since
+// the routines below shell/ read them too.
 extern HWND hWnd;
 
-// Program state flags (owned by shell/).
+// Program state flags.
 extern BOOL bCancel;
 extern BOOL bPlay;
 extern BOOL bClipPlay;
@@ -127,10 +149,9 @@ extern BOOL bOpen;
 extern BOOL bExists;
 extern BOOL bIncrease;
 
-// Selection in the open block, as fractions of its samples (owned by edit/).
+// Selection in the open block, as fractions of its samples: set by edit/, drawn by view/.
 extern float fSelStart;
 extern float fSelEnd;
 
-// Puts every global above, and the effect parameters, back to their start values (the image, if
-// any, is freed).
-void ResetProgramState();
+// Puts hWnd, the flags and the selection back to their start values.
+void ResetProgramFlags();

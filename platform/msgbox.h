@@ -32,7 +32,8 @@ inline constexpr int IDIGNORE = 5;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
-// Shows `text` with `caption`; `type` combines the buttons, the icon and the default button.
+// Shows `text` with `caption` over `owner` (nullptr: over the active window); `type` combines the
+// buttons, the icon and the default button.
 // Returns the id of the button chosen.
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
 void MessageBeep(UINT type);

@@ -1,5 +1,5 @@
 // The block tiles, the two window pictures and the program icon, compiled in as XPM data.
-#include "resources/resources.h"
+#include "platform/resources.h"
 
 #include <cstdio>
 #include <strings.h>

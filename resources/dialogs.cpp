@@ -1,5 +1,5 @@
 // The dialog templates: controls with their ids, texts, styles, positions and sizes in dialog units.
-#include "resources/resources.h"
+#include "platform/resources.h"
 
 #include <strings.h>
 

@@ -1,5 +1,5 @@
 // The main window's menu "KELD31".
-#include "resources/resources.h"
+#include "platform/resources.h"
 
 #include <strings.h>
 

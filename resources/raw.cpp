@@ -1,6 +1,6 @@
 // Raw data resources looked up by name and type: the built-in sound and the help pages.
 #include "resources/embedded.h"
-#include "resources/resources.h"
+#include "platform/resources.h"
 
 #include <strings.h>
 

@@ -92,8 +92,8 @@ struct Command {
 // Ids not listed do nothing.
 const Command COMMANDS[] = {
     {CMD_STOP, Stop},
-    {ID_EDIT, EditField},
-    {ID_BIGEDIT, BigEditField},
+    {CMD_EDIT, EditField},
+    {CMD_BIGEDIT, BigEditField},
     {CMD_SAVE, Save},
     {CMD_SAVEAS, SaveAs},
     {CMD_EXIT, Exit},

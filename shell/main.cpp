@@ -1,6 +1,6 @@
 // tavro: the window program. Without a display it says so and ends.
 #include "platform/missing_file_prompt.h"
-#include "platform/qt/application.h"
+#include "platform/application.h"
 #include "shell/shell.h"
 
 #include <cstdio>
@@ -14,6 +14,6 @@ int main(int argc, char** argv)
         return 1;
     }
     StartApplication(argc, argv);
-    InstallMissingFilePrompt();
+    InstallMissingFilePrompt(QUESTION_CAPTION);
     return WINMAIN(CurrentInstance(), PreviousInstance(), "", SW_SHOWNORMAL);
 }

@@ -3,6 +3,7 @@
 #include "platform/msgbox.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
+#include "voice/image.h"
 
 #include <cstdio>
 #include <string>
@@ -12,7 +13,7 @@ void New()
     bCancel = 0;
     if (!bDataSaved && bDataFileLoaded) {
         std::string text = std::string("File ") + szLastFile + " not saved. Save now?";
-        int answer = MessageBox(hWnd, text.c_str(), "Tavro", MB_YESNOCANCEL | MB_ICONQUESTION);
+        int answer = MessageBox(hWnd, text.c_str(), QUESTION_CAPTION, MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) {
             bCancel = 1;
             return;
@@ -42,11 +43,9 @@ void New()
     EnableMenuItem(hMenu, MENU_POS_COMPRESSION, MF_BYPOSITION | MF_GRAYED);
     DrawMenuBar(hWnd);
 
-    lSamplingRate = 11025;
-    bPackingFormat = 0;
+    SetEmptyDocumentValues();
     bSelected = 0;
     bBlockOpen = 0;
-    lFileLength = 0;
     pcmwaveformat.wf.wFormatTag = WAVE_FORMAT_PCM;
     pcmwaveformat.wf.nChannels = 1;
     pcmwaveformat.wf.nSamplesPerSec = 11025;

@@ -1,50 +1,21 @@
-// The main window's globals: instance handles, menu, layout values, child controls, drawing
-// objects, the shared wave buffer header and the device choices.
+// The main window's globals: those painting shares (view/window_globals.h), and the shared wave
+// buffer header, the clipboard viewer chain, the .WAV header template and the device choices.
 #pragma once
 
-#include "include/brelm31.h"
-#include "platform/gdi.h"
-#include "platform/menu.h"
-#include "platform/window.h"
 #include "audio/wave_device.h"
+#include "include/brelm31.h"
+#include "view/window_globals.h"
 
-extern HINSTANCE hInst;
-extern HINSTANCE hPInst;
-extern HMENU hMenu;
-extern WORD xsize, ysize;   // client size of the last repaint
-extern BYTE xchar, ychar;   // average character width and character height of the font
-extern short scrlht;        // height of a horizontal scroll bar
+// Each global once; every one starts zeroed (no device, no buffer, empty records).
+#define SHELL_GLOBALS(X)                                                                           \
+    X(HGLOBAL, hWaveHdr) X(WAVEHDR*, lpWaveHdr) X(HWND, hwndNextViewer) X(WAVEHEADER, waveheader)  \
+    X(WORD, wNumIn) X(WORD, wNumOut) X(WAVEINCAPS, waveincaps) X(WAVEOUTCAPS, waveoutcaps)         \
+    X(WORD, idwavein) X(WORD, idwaveout) X(HWAVEOUT, hwaveout) X(HWAVEIN, hwavein)                 \
+    X(PCMWAVEFORMAT, pcmwaveformat)
 
-inline constexpr int BUTTON_COUNT = 5;
-extern HWND hwndbutton[BUTTON_COUNT];  // Play 1, Stop 2, Record 3, Pause 4, Start 7
-extern HWND hwndscroll;       // id 5: time constant of the open block
-extern HWND hwndblockscroll;  // id 8: file overview position
-extern HWND hwndstatic;       // id 6: block information value
-extern HWND hwndedit;         // id 9: one-line value edit
-extern HWND hwndbigedit;      // id 10: message text edit
+#define DECLARE_SHELL_GLOBAL(type, name) extern type name;
+SHELL_GLOBALS(DECLARE_SHELL_GLOBAL)
+#undef DECLARE_SHELL_GLOBAL
 
-inline constexpr int BITMAP_COUNT = 11;
-extern HBITMAP hbBlt[BITMAP_COUNT];  // "BLT0".."BLT8", "SPEAKER", "MICRO"
-extern HPEN hpDGreenPen;
-
-extern HGLOBAL hWaveHdr;
-extern WAVEHDR* lpWaveHdr;
-extern HWND hwndNextViewer;
-extern WAVEHEADER waveheader;
-extern WORD wNumIn, wNumOut;
-extern WAVEINCAPS waveincaps;
-extern WAVEOUTCAPS waveoutcaps;
-extern WORD idwavein, idwaveout;
-extern HWAVEOUT hwaveout;
-extern HWAVEIN hwavein;
-extern PCMWAVEFORMAT pcmwaveformat;
-
-// Control ids and their texts.
-inline constexpr int ID_PLAY = 1, ID_STOP = 2, ID_RECORD = 3, ID_PAUSE = 4, ID_RATESCROLL = 5, ID_STATIC = 6,
-                     ID_START = 7, ID_BLOCKSCROLL = 8, ID_EDIT = 9, ID_BIGEDIT = 10;
-inline constexpr int RATE_SCROLL_MAX = 211;
-inline constexpr COLORREF BACKGROUND_COLOR = RGB(0, 128, 128);
-inline constexpr COLORREF DARK_GREEN_COLOR = RGB(0, 192, 192);
-
-// Puts the window globals back to their start values (tests).
+// Puts every window global, painting's included, back to its start value (tests).
 void ResetWindowGlobals();

@@ -1,5 +1,5 @@
 // The entry routine: the window class (first copy only), the main window, the message loop.
-#include "platform/qt/application.h"
+#include "platform/application.h"
 #include "shell/shell.h"
 
 BOOL StartMainWindow(HINSTANCE hInstance, HINSTANCE hPrevInstance)

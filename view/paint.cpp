@@ -1,7 +1,7 @@
 // The repaint: client size, controls moved to their fractions of it, the divider, the two
 // pictures, the button frame, and with a file loaded "FILE:" and its name.
 #include "view/paint.h"
-#include "shell/window_globals.h"
+#include "view/window_globals.h"
 #include "voice/image.h"
 
 #include <cstring>

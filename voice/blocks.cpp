@@ -11,9 +11,8 @@
 
 namespace {
 constexpr DWORD NEW_IMAGE_BYTES = 36;
-constexpr WORD COMMAND_NEW = 16;
 
-void NoMemory() { MessageBox(hWnd, "No memory available!", "Tavro Error", MB_OK | MB_ICONHAND); }
+void NoMemory() { MessageBox(hWnd, "No memory available!", ERROR_CAPTION, MB_OK | MB_ICONHAND); }
 
 // True when a terminator follows the block at `head` (a terminator itself) within the image.
 bool TerminatorFollows(const BYTE* image, DWORD head)
@@ -116,7 +115,7 @@ int Delete()
     --wBlockCount;
     if (wBlockCount == 0) {
         bDataSaved = 1;
-        SendMessage(hWnd, WM_COMMAND, COMMAND_NEW, 0);
+        SendMessage(hWnd, WM_COMMAND, CMD_NEW, 0);
         return 1;
     }
     SetDataPointer(wCurrentBlock);

@@ -5,23 +5,28 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+
+// Each value of the document state once, with its start value: the definitions and the reset are
+// both made from it.
+#define DOCUMENT_STATE(X)                                                                                 \
+    X(DWORD, spDataBlockHeader, 0) X(DWORD, bpDataBytes, 0) X(DWORD, lpEndData, 0) X(DWORD, spDBHeader, 0) \
+    X(WORD, wCurrentBlock, 0) X(WORD, wBlockCount, 0) X(LONG, lFileLength, 0) X(LONG, lSamplingRate, 11050) \
+    X(BYTE, bPackingFormat, 0) X(BYTE, bBlockType, 0) X(WORD, wFilePos, 0) X(BOOL, bDataFileLoaded, 0)     \
+    X(BOOL, bDataSaved, 1) X(BOOL, bVocFile, 0) X(BOOL, bWavFile, 0)
+
+#define DEFINE_VALUE(type, name, start) type name = start;
+DOCUMENT_STATE(DEFINE_VALUE)
+#undef DEFINE_VALUE
 
 HGLOBAL hMemoryData = nullptr;
-DWORD spDataBlockHeader = 0;
-DWORD bpDataBytes = 0;
-DWORD lpEndData = 0;
-DWORD spDBHeader = 0;
-WORD wCurrentBlock = 0;
-WORD wBlockCount = 0;
-LONG lFileLength = 0;
-LONG lSamplingRate = 11050;
-BYTE bPackingFormat = 0;
-BYTE bBlockType = 0;
-WORD wFilePos = 0;
-BOOL bDataFileLoaded = 0;
-BOOL bDataSaved = 1;
-BOOL bVocFile = 0;
-BOOL bWavFile = 0;
+
+// The file names start empty.
+char szFileName[FILE_NAME_MAX];
+char szFilePath[FILE_NAME_MAX];
+char szLastFile[FILE_NAME_MAX];
+char szFileOld[FILE_NAME_MAX];
+char szFileSpec[FILE_NAME_MAX];
 
 const char* const szPackingLabel[PACKING_LABELS] = {
     "8 bits unpacked",     "4 bits packed",       "2.5 bits packed",     "2 bits packed",
@@ -125,13 +130,20 @@ void WriteStandardHeader(BYTE* image)
 void ResetDocumentState()
 {
     hMemoryData = GlobalFree(hMemoryData);
-    spDataBlockHeader = bpDataBytes = lpEndData = spDBHeader = 0;
-    wCurrentBlock = wBlockCount = 0;
+#define RESET_VALUE(type, name, start) name = start;
+    DOCUMENT_STATE(RESET_VALUE)
+#undef RESET_VALUE
+}
+
+void ResetFileNames()
+{
+    for (char* name : {szFileName, szFilePath, szLastFile, szFileOld, szFileSpec})
+        std::memset(name, 0, FILE_NAME_MAX);
+}
+
+void SetEmptyDocumentValues()
+{
+    lSamplingRate = 11025;
+    bPackingFormat = 0;
     lFileLength = 0;
-    lSamplingRate = 11050;
-    bPackingFormat = bBlockType = 0;
-    wFilePos = 0;
-    bDataFileLoaded = 0;
-    bDataSaved = 1;
-    bVocFile = bWavFile = 0;
 }

@@ -32,5 +32,10 @@ BYTE TimeConstantFromRate(LONG rate);
 void WriteStandardHeader(BYTE* image);
 WORD VocCheckValue(WORD version);
 
-// Puts the document state back to its start values, freeing the image.
+// Puts the document state back to the program's start values, freeing the image.
 void ResetDocumentState();
+// Empties the file names and the file pattern.
+void ResetFileNames();
+// The values of the empty document that the document reset leaves after start-up and after every
+// New: 11025 Hz, 8 bits unpacked, no bytes. The image itself is not touched.
+void SetEmptyDocumentValues();

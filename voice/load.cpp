@@ -26,7 +26,7 @@ DWORD ContinuationBlocks(unsigned long long samples)
 
 int Refuse(const char* message)
 {
-    MessageBox(hWnd, message, "Tavro Error", MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(hWnd, message, ERROR_CAPTION, MB_OK | MB_ICONEXCLAMATION);
     hMemoryData = GlobalFree(hMemoryData);
     bDataFileLoaded = 0;
     lFileLength = 0;
@@ -68,7 +68,7 @@ int ReadVoiceData()
     HFILE file = OpenFile(full.c_str(), &of, OF_READ | OF_PROMPT | OF_CANCEL);
     if (file == HFILE_ERROR) {
         std::string text = std::string("Error opening file ") + szFileName;
-        MessageBox(hWnd, text.c_str(), "Tavro Error", MB_OK | MB_ICONHAND);
+        MessageBox(hWnd, text.c_str(), ERROR_CAPTION, MB_OK | MB_ICONHAND);
         return 0;
     }
     DWORD front = bVocFile ? 0 : FRONT_SPACE;
@@ -80,7 +80,7 @@ int ReadVoiceData()
         hMemoryData = GlobalAlloc(GHND, static_cast<DWORD>(length) + front + end + 2 + heads);
     }
     if (length < 0 || length > MAX_FILE || !hMemoryData) {
-        MessageBox(hWnd, "No memory available!", "Tavro Error", MB_OK | MB_ICONHAND);
+        MessageBox(hWnd, "No memory available!", ERROR_CAPTION, MB_OK | MB_ICONHAND);
         _lclose(file);
         lFileLength = 0;
         return 0;
@@ -96,7 +96,7 @@ int ReadVoiceData()
             hMemoryData = GlobalFree(hMemoryData);
             lFileLength = 0;
             std::string text = std::string("Error opening file ") + szFileName;
-            MessageBox(hWnd, text.c_str(), "Tavro Error", MB_OK | MB_ICONHAND);
+            MessageBox(hWnd, text.c_str(), ERROR_CAPTION, MB_OK | MB_ICONHAND);
             return 0;
         }
         done += piece;

@@ -119,7 +119,7 @@ void WriteSamples(Writer& out, const BYTE* silence)
 
 int Fail(HFILE file)
 {
-    MessageBox(hWnd, "Error saving file!", "Tavro Error", MB_OK | MB_ICONHAND);
+    MessageBox(hWnd, "Error saving file!", ERROR_CAPTION, MB_OK | MB_ICONHAND);
     _lclose(file);
     return 0;
 }
@@ -141,7 +141,7 @@ int WriteVoiceData()
 {
     HGLOBAL hSilence = GlobalAlloc(GMEM_FIXED, SILENCE_PIECE);
     if (!hSilence) {
-        MessageBox(hWnd, "Out of Memory!", "Tavro Error", MB_OK | MB_ICONHAND);
+        MessageBox(hWnd, "Out of Memory!", ERROR_CAPTION, MB_OK | MB_ICONHAND);
         return 0;
     }
     BYTE* silence = GlobalLock(hSilence);
@@ -152,7 +152,7 @@ int WriteVoiceData()
     HFILE file = OpenFile(full.c_str(), &of, OF_WRITE | OF_CREATE);
     if (file == HFILE_ERROR) {
         std::string text = std::string("Error opening file ") + szFileName;
-        MessageBox(hWnd, text.c_str(), "Tavro Error", MB_OK | MB_ICONHAND);
+        MessageBox(hWnd, text.c_str(), ERROR_CAPTION, MB_OK | MB_ICONHAND);
         GlobalFree(hSilence);
         return 0;
     }
@@ -179,7 +179,7 @@ int WriteVoiceData()
             return Fail(file);
     }
     if (_lclose(file) == HFILE_ERROR) {
-        MessageBox(hWnd, "Error saving file!", "Tavro Error", MB_OK | MB_ICONHAND);
+        MessageBox(hWnd, "Error saving file!", ERROR_CAPTION, MB_OK | MB_ICONHAND);
         return 0;
     }
     bDataSaved = 1;

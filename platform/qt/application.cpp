@@ -1,6 +1,6 @@
 // The Qt application, the wake-up that delivers posted messages, the quit message, and the
 // check that a display is there before Qt is asked to open it.
-#include "platform/qt/application.h"
+#include "platform/application.h"
 #include "platform/message.h"
 #include "platform/qt/instance.h"
 

@@ -3,7 +3,7 @@
 // the notifications they send to their parent.
 #include "platform/controls.h"
 #include "platform/qt/native.h"
-#include "resources/resources.h"
+#include "platform/resources.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -4,7 +4,7 @@
 #include "platform/controls.h"
 #include "platform/qt/native.h"
 #include "platform/qt/test_seam.h"
-#include "resources/resources.h"
+#include "platform/resources.h"
 
 #include <QApplication>
 #include <QComboBox>

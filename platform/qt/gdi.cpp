@@ -1,7 +1,7 @@
 // Device contexts over a window's backing image or a bitmap: pens, brushes, bitmaps, opaque
 // text, one-pixel lines that leave out their end point, XOR inversion and bitmap copies.
 #include "platform/qt/native.h"
-#include "resources/resources.h"
+#include "platform/resources.h"
 
 #include <QFontMetrics>
 #include <QPainter>

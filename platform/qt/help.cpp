@@ -2,7 +2,7 @@
 #include "platform/help.h"
 #include "platform/qt/native.h"
 #include "platform/qt/test_seam.h"
-#include "resources/resources.h"
+#include "platform/resources.h"
 
 #include <QPointer>
 #include <QTextBrowser>

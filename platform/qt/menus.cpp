@@ -2,7 +2,7 @@
 // sit in a bar of their own in the right corner), items by command id, each item posting its
 // command to the window.
 #include "platform/qt/native.h"
-#include "resources/resources.h"
+#include "platform/resources.h"
 
 #include <QAction>
 #include <QMainWindow>

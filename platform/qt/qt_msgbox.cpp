@@ -45,7 +45,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
         return MessageBoxDefaultAnswer(type);
     NativeWindow* n = Native(owner);
     QMessageBox box(IconFor(type), FromText(caption), FromText(text), QMessageBox::NoButton,
-                    n ? n->widget : nullptr);
+                    n ? n->widget : QApplication::activeWindow());
     std::vector<int> ids = MessageBoxButtons(type);
     for (int id : ids)
         box.addButton(ButtonFor(id));

@@ -1,6 +1,6 @@
 // The test seam of the window layer.
 #include "platform/qt/test_seam.h"
-#include "platform/qt/application.h"
+#include "platform/application.h"
 #include "platform/qt/instance.h"
 #include "platform/qt/native.h"
 

@@ -1,6 +1,6 @@
 // Absent sound servers (no JACK, no sound card) leave standard error empty.
 #include "audio/wave_seam.h"
-#include "tests/audio/file_device.h"
+#include "tests/support/file_device.h"
 
 #include <fcntl.h>
 #include <spawn.h>

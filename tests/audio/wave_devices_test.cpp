@@ -1,5 +1,5 @@
 // Device numbering, capability records, "<none>" and the error texts.
-#include "tests/audio/file_device.h"
+#include "tests/support/file_device.h"
 
 #include <chrono>
 #include <cstring>

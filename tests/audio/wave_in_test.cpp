@@ -1,5 +1,5 @@
 // Wave input from the ALSA file device's input file: buffers in order, renewal, reset, close.
-#include "tests/audio/file_device.h"
+#include "tests/support/file_device.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Wave output through PortAudio into the ALSA file device: bytes, order of messages, reset, pause.
 #include "audio/wave_seam.h"
-#include "tests/audio/file_device.h"
+#include "tests/support/file_device.h"
 
 #include <chrono>
 

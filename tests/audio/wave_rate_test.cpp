@@ -2,7 +2,7 @@
 // samples are converted.
 #include "audio/resampler.h"
 #include "audio/wave_seam.h"
-#include "tests/audio/file_device.h"
+#include "tests/support/file_device.h"
 
 #include <algorithm>
 

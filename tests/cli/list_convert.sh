@@ -218,6 +218,22 @@ limited convert ramp.snd over/out.wav
     || fail "convert within the size limit: exit $RC, $(stat -c '%s %a' over/out.wav)"
 [ "$(listing over)" = "out.wav " ] || fail "successful convert left '$(listing over)'"
 
+# --- A .VOC whose first block is no data block gets the rate the window program has after
+# start-up: 11025 Hz, not the 11050 Hz the program's values begin with.
+python3 - <<'EOF2'
+import struct
+head = b'Creative Voice File' + bytes([0x1A]) + struct.pack('<HHH', 26, 0x010A, 0x1129)
+silence = bytes([3]) + struct.pack('<I', 3)[:3] + struct.pack('<H', 99) + bytes([131])
+marker = bytes([4]) + struct.pack('<I', 2)[:3] + struct.pack('<H', 7)
+open('silence-first.voc', 'wb').write(head + silence + b'\0')
+open('marker-first.voc', 'wb').write(head + marker + b'\0')
+EOF2
+for first in silence marker; do
+    run convert $first-first.voc $first-first.wav
+    rate=$(od -An -tu4 -j24 -N4 $first-first.wav 2>/dev/null | tr -d ' ')
+    [ "$RC" -eq 0 ] && [ "$rate" = 11025 ] || fail "$first first: exit $RC, .WAV rate '$rate', expected 11025"
+done
+
 # --- --help and --version.
 run --help
 [ "$RC" -eq 0 ] && [[ "$OUT" == *"tavro-cli list"* || "$OUT" == *"list ["* ]] || fail "--help: exit $RC"

@@ -1,6 +1,6 @@
 // Modal dialogs from the templates, driven by control id while their procedure runs.
 #include "platform/controls.h"
-#include "tests/gui/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace {
 struct Command {

@@ -1,5 +1,5 @@
 // New: the save question's three answers and the empty-file state it leaves.
-#include "tests/gui/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace {
 Bytes SmallImage() { return ImageBuilder().Data(166, 0, {1, 2, 3, 128}).Marker(7).End().Build(); }

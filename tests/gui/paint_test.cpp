@@ -1,7 +1,7 @@
 // The repaint: controls at their fractions of the client size, the divider, the pictures, the
 // frame with its two pens, the file name, and what a bottom-strip request leaves alone.
-#include "resources/resources.h"
-#include "tests/gui/window_fixture.h"
+#include "platform/resources.h"
+#include "tests/support/window_fixture.h"
 
 bool operator==(const RECT& a, const RECT& b)
 {

@@ -1,6 +1,6 @@
 // Start-up of the main window, its state afterwards, and the ways it closes.
 #include "platform/help.h"
-#include "tests/gui/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <QMimeData>
 #include <QTextBrowser>

@@ -1,5 +1,5 @@
 // Block insertion and deletion and their command bodies.
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 #include "platform/message.h"
 #include "voice/blocks.h"

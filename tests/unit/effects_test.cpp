@@ -1,5 +1,5 @@
 // The sound effects, their parameter arithmetic and the Effects command bodies.
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 #include "edit/effects.h"
 

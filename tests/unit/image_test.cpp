@@ -1,5 +1,5 @@
 // The image model: rate conversions, the standard header, the block cursor and the block count.
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 TEST(RateConversion, TimeConstantsAndRates)
 {

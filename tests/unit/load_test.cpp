@@ -1,5 +1,5 @@
 // Loading: the images .VOC, .WAV and .SND files become, and every refusal with its message.
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 #include "platform/missing_file_prompt.h"
 #include "voice/load.h"
@@ -256,7 +256,7 @@ TEST_F(LoadTest, NoMemoryForTheBuffer)
 
 TEST_F(LoadTest, MissingFileAsksRetryOrCancel)
 {
-    InstallMissingFilePrompt();
+    InstallMissingFilePrompt(QUESTION_CAPTION);
     std::snprintf(szFileName, FILE_NAME_MAX, "%s", "gone.voc");
     bVocFile = 1;
     QueueMessageBoxAnswer(IDRETRY);

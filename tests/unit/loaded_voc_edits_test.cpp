@@ -1,5 +1,5 @@
 // Edits of loaded .VOC files at the edges of the format: no terminator, bytes after the terminator.
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 #include "codec/pack4.h"
 #include "platform/message.h"

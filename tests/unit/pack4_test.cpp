@@ -1,5 +1,5 @@
 // The 4-bit ADPCM packer and unpacker and their Compression commands.
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 #include "codec/pack4.h"
 

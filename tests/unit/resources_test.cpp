@@ -1,7 +1,7 @@
 // Resources: the menu, the dialog templates, the pictures, the About sound and the help pages.
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
-#include "resources/resources.h"
+#include "platform/resources.h"
 #include "voice/load.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Saving: .VOC byte for byte, .WAV and .SND with silence and repeats expanded, and every failure.
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 #include "voice/save.h"
 

@@ -1,5 +1,5 @@
 // Silence packing of sound blocks and its Compression command.
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 #include "codec/silence_pack.h"
 

@@ -1,5 +1,5 @@
 // Memory blocks: contents survive resizing across the heap/mapping boundary, growth is zeroed.
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 #include <algorithm>
 

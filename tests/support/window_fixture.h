@@ -4,11 +4,11 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/msgbox.h"
-#include "platform/qt/application.h"
+#include "platform/application.h"
 #include "platform/qt/test_seam.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
-#include "tests/unit/test_support.h"
+#include "tests/support/test_support.h"
 
 #include <QApplication>
 #include <QClipboard>

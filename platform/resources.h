@@ -1,4 +1,6 @@
-// The program's resources: the menu, dialog templates, bitmaps and icon, the built-in sound and the help pages.
+// The resource records the layer builds menus, dialogs and pictures from, and the lookups the
+// program's resources (resources/) provide: the menu, dialog templates, bitmaps and icon, the
+// built-in sound and the help pages.
 #pragma once
 
 #include "platform/styles.h"

@@ -1,5 +1,5 @@
 // The ALSA file device of the test process, the logging window, and main().
-#include "tests/audio/file_device.h"
+#include "tests/support/file_device.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/msgbox.h"
+#include "shell/state.h"
 #include "voice/image.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-// Starting the window layer on the user's display, the running copies, and the message loop.
+// Starting the window layer on the user's display, the running copies, and the message loop
+// (the window variant of the layer implements it).
 #pragma once
 
 #include "platform/gdi.h"

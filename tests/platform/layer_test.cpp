@@ -5,7 +5,7 @@
 #include "platform/controls.h"
 #include "platform/qt/native.h"
 #include "platform/timer.h"
-#include "tests/gui/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

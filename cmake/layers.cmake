@@ -1,0 +1,47 @@
+# One library per folder, and include roots that let a target see only the folders it links.
+#
+# A target's include root is a directory in the build tree holding a link named after its
+# folder ("voice" -> the source folder voice/), so "voice/image.h" resolves for the target and for
+# what links it, and for nothing else. With FILES_ONLY the root links each header of the folder
+# one by one instead, leaving its subfolders out (platform/ without platform/qt/); FILES names the
+# only headers of the folder the target shows.
+
+function(tavro_expose target folder)
+  cmake_parse_arguments(ARG "FILES_ONLY" "" "FILES" ${ARGN})
+  set(root ${CMAKE_BINARY_DIR}/include-roots/${target})
+  set(source ${CMAKE_SOURCE_DIR}/${folder})
+  set(link ${root}/${folder})
+  get_filename_component(parent ${link} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(ARG_FILES_ONLY OR ARG_FILES)
+    if(IS_SYMLINK ${link})
+      file(REMOVE ${link})
+    endif()
+    file(MAKE_DIRECTORY ${link})
+    if(ARG_FILES)
+      set(headers ${ARG_FILES})
+    else()
+      file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${source} ${source}/*.h)
+    endif()
+    file(GLOB stale RELATIVE ${link} ${link}/*.h)
+    foreach(name ${stale})
+      if(NOT name IN_LIST headers)
+        file(REMOVE ${link}/${name})
+      endif()
+    endforeach()
+    foreach(name ${headers})
+      if(NOT IS_SYMLINK ${link}/${name})
+        file(CREATE_LINK ${source}/${name} ${link}/${name} SYMBOLIC)
+      endif()
+    endforeach()
+  elseif(NOT IS_SYMLINK ${link})
+    file(REMOVE_RECURSE ${link})
+    file(CREATE_LINK ${source} ${link} SYMBOLIC)
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
