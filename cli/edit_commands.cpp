@@ -4,6 +4,7 @@
 
 #include "codec/pack4.h"
 #include "codec/silence_pack.h"
+#include "edit/dialog_numbers.h"
 #include "edit/effects.h"
 #include "platform/msgbox.h"
 #include "voice/blocks.h"

@@ -13,14 +13,6 @@ extern float fVolume;   // amplification factor
 extern short iLevel;    // filter level
 void ResetEffectParameters();
 
-// A typed dialog number: leading blanks, an optional sign, digits up to the first other character
-// (no digits gives 0), kept as a signed 16-bit value.
-short ParseDialogNumber(const char* text);
-// fVolume for a typed percentage: 1 + p/100 to increase, 1 - p/100 (not below 0) to decrease.
-float AmplifyFactor(short percent, BOOL increase);
-// fEchoVol for a typed percentage.
-float EchoFactor(short percent);
-
 // The progress texts; the window draws them (`blank` erases the text again). None by default.
 enum class EffectText { Echo, Calculating, Filtering, FadingIn, FadingOut };
 using EffectProgressHook = void (*)(EffectText text, int pass, bool blank);

@@ -1,6 +1,7 @@
 // The sound effects, their parameter arithmetic and the Effects command bodies.
 #include "tests/support/test_support.h"
 
+#include "edit/dialog_numbers.h"
 #include "edit/effects.h"
 
 #include <string>
