@@ -242,38 +242,90 @@ void CheckInGroup(HWND hwnd)
     }
 }
 
-LRESULT ListMessage(NativeWindow* n, UINT message, WPARAM wParam, LPARAM lParam)
+// List boxes and drop-down boxes answer the same messages, each at its own base (LB_ADDSTRING,
+// CB_ADDSTRING), through one path over this view of the widget. Items keep the bytes they were
+// given, so texts that are not UTF-8 come back unchanged.
+struct ItemList {
+    virtual ~ItemList() = default;
+    virtual int Count() const = 0;
+    virtual QString Shown(int row) const = 0;
+    virtual QByteArray Bytes(int row) const = 0;
+    virtual void Insert(int row, const QString& shown, const QByteArray& bytes) = 0;
+    virtual void Clear() = 0;
+    virtual int Current() const = 0;
+    virtual void SetCurrent(int row) = 0;
+};
+
+struct ListItems final : ItemList {
+    QListWidget* list;
+    explicit ListItems(QListWidget* l) : list(l) {}
+    int Count() const override { return list->count(); }
+    QString Shown(int row) const override { return list->item(row)->text(); }
+    QByteArray Bytes(int row) const override { return list->item(row)->data(Qt::UserRole).toByteArray(); }
+    void Insert(int row, const QString& shown, const QByteArray& bytes) override
+    {
+        list->insertItem(row, shown);
+        list->item(row)->setData(Qt::UserRole, bytes);
+    }
+    void Clear() override { list->clear(); }
+    int Current() const override { return list->currentRow(); }
+    void SetCurrent(int row) override { list->setCurrentRow(row); }
+};
+
+struct ComboItems final : ItemList {
+    QComboBox* combo;
+    explicit ComboItems(QComboBox* c) : combo(c) {}
+    int Count() const override { return combo->count(); }
+    QString Shown(int row) const override { return combo->itemText(row); }
+    QByteArray Bytes(int row) const override { return combo->itemData(row).toByteArray(); }
+    void Insert(int row, const QString& shown, const QByteArray& bytes) override
+    {
+        combo->insertItem(row, shown, bytes);
+        // A drop-down box starts without a choice, whatever Qt picks for its first item.
+        if (combo->count() == 1)
+            combo->setCurrentIndex(-1);
+    }
+    void Clear() override { combo->clear(); }
+    int Current() const override { return combo->currentIndex(); }
+    void SetCurrent(int row) override { combo->setCurrentIndex(row); }
+};
+
+// Offsets of the messages from their base; both kinds use the same order.
+enum ItemMessage : UINT { ADD, RESET, SETCUR, GETCUR, GETTEXT, GETTEXTLEN, GETCOUNT };
+static_assert(LB_GETCOUNT - LB_ADDSTRING == GETCOUNT && CB_GETCOUNT - CB_ADDSTRING == GETCOUNT);
+static_assert(LB_GETTEXT - LB_ADDSTRING == GETTEXT && CB_GETLBTEXT - CB_ADDSTRING == GETTEXT);
+
+LRESULT ItemListMessage(ItemList& items, bool sorted, UINT offset, WPARAM wParam, LPARAM lParam)
 {
-    auto* list = static_cast<QListWidget*>(n->widget);
+    constexpr LRESULT error = -1;  // LB_ERR and CB_ERR
     ProgramChange guard;
-    switch (message) {
-    case LB_ADDSTRING: {
-        QString text = FromText(reinterpret_cast<const char*>(lParam));
-        int row = list->count();
-        if (n->style & LBS_SORT)
-            for (row = 0; row < list->count() && QString::compare(list->item(row)->text(), text, Qt::CaseInsensitive) <= 0;)
+    switch (offset) {
+    case ADD: {
+        QByteArray bytes(reinterpret_cast<const char*>(lParam));
+        QString shown = FromText(bytes.constData());
+        int row = items.Count();
+        if (sorted)
+            for (row = 0; row < items.Count() && QString::compare(items.Shown(row), shown, Qt::CaseInsensitive) <= 0;)
                 ++row;
-        list->insertItem(row, text);
-        list->item(row)->setData(Qt::UserRole, QByteArray(reinterpret_cast<const char*>(lParam)));
+        items.Insert(row, shown, bytes);
         return row;
     }
-    case LB_RESETCONTENT: list->clear(); return 0;
-    case LB_SETCURSEL:
-        if (LONG(wParam) < 0 || int(wParam) >= list->count()) {
-            list->setCurrentRow(-1);
-            return LB_ERR;
+    case RESET: items.Clear(); return 0;
+    case SETCUR:
+        if (LONG(wParam) < 0 || int(wParam) >= items.Count()) {
+            items.SetCurrent(-1);
+            return error;
         }
-        list->setCurrentRow(int(wParam));
+        items.SetCurrent(int(wParam));
         return LRESULT(wParam);
-    case LB_GETCURSEL: return list->currentRow() < 0 ? LB_ERR : list->currentRow();
-    case LB_GETCOUNT: return list->count();
-    case LB_GETTEXT:
-    case LB_GETTEXTLEN: {
-        QListWidgetItem* item = list->item(int(wParam));
-        if (!item)
-            return LB_ERR;
-        QByteArray bytes = item->data(Qt::UserRole).toByteArray();
-        if (message == LB_GETTEXT)
+    case GETCUR: return items.Current() < 0 ? error : items.Current();
+    case GETCOUNT: return items.Count();
+    case GETTEXT:
+    case GETTEXTLEN: {
+        if (LONG(wParam) < 0 || int(wParam) >= items.Count())
+            return error;
+        QByteArray bytes = items.Bytes(int(wParam));
+        if (offset == GETTEXT)
             CopyText(bytes, reinterpret_cast<char*>(lParam), int(bytes.size()) + 1);
         return bytes.size();
     }
@@ -281,43 +333,20 @@ LRESULT ListMessage(NativeWindow* n, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+LRESULT ListMessage(NativeWindow* n, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message < LB_ADDSTRING || message > LB_GETCOUNT)
+        return 0;
+    ListItems items(static_cast<QListWidget*>(n->widget));
+    return ItemListMessage(items, n->style & LBS_SORT, message - LB_ADDSTRING, wParam, lParam);
+}
+
 LRESULT ComboMessage(NativeWindow* n, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* combo = static_cast<QComboBox*>(n->widget);
-    ProgramChange guard;
-    switch (message) {
-    case CB_ADDSTRING: {
-        QString text = FromText(reinterpret_cast<const char*>(lParam));
-        int row = combo->count();
-        if (n->style & CBS_SORT)
-            for (row = 0; row < combo->count() && QString::compare(combo->itemText(row), text, Qt::CaseInsensitive) <= 0;)
-                ++row;
-        combo->insertItem(row, text, QByteArray(reinterpret_cast<const char*>(lParam)));
-        if (combo->count() == 1)
-            combo->setCurrentIndex(-1);
-        return row;
-    }
-    case CB_RESETCONTENT: combo->clear(); return 0;
-    case CB_SETCURSEL:
-        if (LONG(wParam) < 0 || int(wParam) >= combo->count()) {
-            combo->setCurrentIndex(-1);
-            return CB_ERR;
-        }
-        combo->setCurrentIndex(int(wParam));
-        return LRESULT(wParam);
-    case CB_GETCURSEL: return combo->currentIndex() < 0 ? CB_ERR : combo->currentIndex();
-    case CB_GETCOUNT: return combo->count();
-    case CB_GETLBTEXT:
-    case CB_GETLBTEXTLEN: {
-        if (int(wParam) < 0 || int(wParam) >= combo->count())
-            return CB_ERR;
-        QByteArray bytes = combo->itemData(int(wParam)).toByteArray();
-        if (message == CB_GETLBTEXT)
-            CopyText(bytes, reinterpret_cast<char*>(lParam), int(bytes.size()) + 1);
-        return bytes.size();
-    }
-    default: return 0;
-    }
+    if (message < CB_ADDSTRING || message > CB_GETCOUNT)
+        return 0;
+    ComboItems items(static_cast<QComboBox*>(n->widget));
+    return ItemListMessage(items, n->style & CBS_SORT, message - CB_ADDSTRING, wParam, lParam);
 }
 
 LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -151,7 +151,7 @@ BOOL TextOut(HDC hdc, int x, int y, const char* text, int count)
     QImage* image = Target(hdc);
     if (!image || !text || count < 0)
         return FALSE;
-    QString s = QString::fromUtf8(text, count);
+    QString s = FromText(text, count);
     QFont font = LayerFont();
     QFontMetrics metrics(font);
     QPainter painter(image);

@@ -5,6 +5,7 @@
 #include "platform/gdi.h"
 #include "platform/menu.h"
 #include "platform/window.h"
+#include "platform/qt/text.h"
 
 #include <QColor>
 #include <QFont>
@@ -88,14 +89,6 @@ void TieHandle(QWidget* widget, HWND hwnd);
 QFont LayerFont();
 QColor ToQColor(COLORREF color);
 COLORREF FromQColor(QColor color);
-// The program's text for the toolkit: UTF-8 when it is valid UTF-8, else Latin-1.
-QString FromText(const char* text);
-bool IsUtf8(const QByteArray& bytes);
-// Toolkit text back for the program: Latin-1 when asked and every character fits, else UTF-8.
-QByteArray ToText(const QString& text, bool latin1);
-// Copies `bytes` into the caller's buffer of `max` bytes with a terminating 0, cutting no UTF-8
-// character in half; returns the bytes copied.
-int CopyText(const QByteArray& bytes, char* buffer, int max);
 // Window texts: what the program gave is kept so that reading it back gives the same bytes.
 void RememberGivenText(HWND hwnd, const char* text);
 QByteArray WindowTextBytes(HWND hwnd);

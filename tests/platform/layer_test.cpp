@@ -223,6 +223,23 @@ TEST_F(LayerTest, TextIsOpaqueOnTheTextBackground)
     EXPECT_EQ(ClientPixel(window, 9, 10), RGB(255, 255, 255));
 }
 
+TEST_F(LayerTest, DrawnTextReadsBytesAsWindowTextsDo)
+{
+    // A Latin-1 name draws as the same characters as its UTF-8 spelling, as the title shows it.
+    auto draw = [&](const char* text) {
+        Fill(RGB(255, 255, 255));
+        HDC dc = GetDC(window);
+        TextOut(dc, 10, 10, text, int(std::strlen(text)));
+        ReleaseDC(window, dc);
+        return ClientImage(window)->copy(0, 0, 200, 40);
+    };
+    const QImage latin1 = draw("Caf\xE9.voc"), utf8 = draw("Caf\xC3\xA9.voc"), plain = draw("Cafe.voc");
+    EXPECT_EQ(latin1, utf8);
+    EXPECT_NE(latin1, plain);
+    SetWindowText(window, "Caf\xE9.voc");
+    EXPECT_EQ(Native(window)->widget->windowTitle(), QString::fromUtf8("Caf\xC3\xA9.voc"));
+}
+
 TEST_F(LayerTest, BitmapsLoadByNameAndCopyAtTheirOwnSize)
 {
     HBITMAP tile = LoadBitmap(nullptr, "BLT0");
