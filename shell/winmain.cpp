@@ -18,8 +18,11 @@ BOOL StartMainWindow(HINSTANCE hInstance, HINSTANCE hPrevInstance)
         wc.hbrBackground = CreateSolidBrush(BACKGROUND_COLOR);
         wc.lpszMenuName = "KELD31";
         wc.lpszClassName = MAIN_CLASS_NAME;
-        if (!RegisterClass(&wc))
+        if (!RegisterClass(&wc)) {
+            DeleteObject(wc.hIcon);
+            DeleteObject(wc.hbrBackground);
             return FALSE;
+        }
     }
     hWnd = CreateWindow(MAIN_CLASS_NAME, MAIN_CAPTION, WS_OVERLAPPEDWINDOW, 20, 20,
                         GetSystemMetrics(SM_CXFULLSCREEN) - 40, GetSystemMetrics(SM_CYFULLSCREEN) - 40, nullptr, 0,

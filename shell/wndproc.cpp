@@ -27,6 +27,11 @@ bool OnDestroy(HWND hwnd, WPARAM, LPARAM)
     lpWaveHdr = nullptr;
     DeleteObject(hpDGreenPen);
     hpDGreenPen = nullptr;
+    // A window destroyed without being closed still gives its bitmaps back.
+    for (HBITMAP& bitmap : hbBlt) {
+        DeleteObject(bitmap);
+        bitmap = nullptr;
+    }
     ChangeClipboardChain(hwnd, hwndNextViewer);
     PostQuitMessage(0);
     return false;

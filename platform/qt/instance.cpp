@@ -166,8 +166,13 @@ const WindowClassEntry* ClassOfPreviousInstance(const char* name)
             borrowedObjects.push_back(GdiObject{GdiObject::Brush, ToQColor(COLORREF(brush)), 1, {}, true, {}});
             entry.wc.hbrBackground = &borrowedObjects.back();
         }
-        if (icon != "-")
-            entry.wc.hIcon = LoadIcon(ThisInstance(), icon.c_str());
+        // Like the brush, the icon of a borrowed class lives as long as this copy.
+        if (HICON loaded = icon != "-" ? LoadIcon(ThisInstance(), icon.c_str()) : nullptr) {
+            borrowedObjects.push_back(*loaded);
+            borrowedObjects.back().stock = true;
+            DeleteObject(loaded);
+            entry.wc.hIcon = &borrowedObjects.back();
+        }
         entry.wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
         borrowed.push_back(entry);
         WindowClassEntry& kept = borrowed.back();

@@ -222,6 +222,7 @@ BOOL UnregisterClass(const char* className, HINSTANCE)
     for (auto it = classes.begin(); it != classes.end(); ++it)
         if (className && strcasecmp(it->name.c_str(), className) == 0) {
             DeleteObject(it->wc.hbrBackground);
+            DeleteObject(it->wc.hIcon);
             classes.erase(it);
             return TRUE;
         }

@@ -126,12 +126,13 @@ wins=$(wait_windows 2) || fail "the second copy shows no window"
 second_win=$(printf '%s\n' "$wins" | grep -vx "$win" | head -n 1)
 [ -n "$second_win" ] || fail "cannot tell the second window apart"
 close_window "$second_win"
-[ "$(wait_exit $second)" = 0 ] || fail "the second copy did not end with code 0 after Alt+F4"
+code=$(wait_exit $second)
+[ "$code" = 0 ] || fail "the second copy did not end with code 0 after Alt+F4 (got $code): $(tail -n 40 "$work/second.log")"
 kill -0 $first 2>/dev/null || fail "closing the second copy ended the first"
 
 close_window "$win"
 code=$(wait_exit $first)
-[ "$code" = 0 ] || fail "tavro did not end with code 0 after the Close command (got $code)"
+[ "$code" = 0 ] || fail "tavro did not end with code 0 after the Close command (got $code): $(tail -n 40 "$work/first.log" 2>/dev/null)"
 [ -z "$(xdotool search --name '^Multimedia Tavro$' 2>/dev/null)" ] || fail "a window is still there"
 echo "closed through the Close command"
 
