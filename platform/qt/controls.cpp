@@ -248,7 +248,9 @@ LRESULT ListMessage(NativeWindow* n, UINT message, WPARAM wParam, LPARAM lParam)
     ProgramChange guard;
     switch (message) {
     case LB_ADDSTRING: {
-        QString text = FromText(reinterpret_cast<const char*>(lParam));
+        // Lines are file names: bytes that are no UTF-8 show as replacement characters, and
+        // LB_GETTEXT still gives back the bytes.
+        QString text = QString::fromUtf8(reinterpret_cast<const char*>(lParam));
         int row = list->count();
         if (n->style & LBS_SORT)
             for (row = 0; row < list->count() && QString::compare(list->item(row)->text(), text, Qt::CaseInsensitive) <= 0;)
