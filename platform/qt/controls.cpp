@@ -144,6 +144,21 @@ private:
     QString before_;
 };
 
+// Taking the focus chooses no line: only the user's choice does.
+class ListControl : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        int before = currentRow();
+        ProgramChange guard;
+        QListWidget::focusInEvent(e);
+        if (before < 0 && currentRow() >= 0)
+            setCurrentRow(-1);
+    }
+};
+
 void SendScroll(HWND hwnd, WPARAM code, int thumb)
 {
     HWND parent = hwnd->parent;
@@ -488,7 +503,7 @@ HWND CreateControl(NativeKind kind, const char* text, DWORD style, const QRect& 
         break;
     }
     case NativeKind::ListBox: {
-        auto* list = new QListWidget(pw);
+        auto* list = new ListControl(pw);
         if (style & LBS_NOTIFY) {
             QObject::connect(list, &QListWidget::currentRowChanged, [hwnd] {
                 if (!programChange)
