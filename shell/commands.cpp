@@ -26,16 +26,45 @@ int RunFileDialog(HWND hwnd)
     return DoFileOpenDlg(hInst, hwnd, szFileSpec, ".voc", FILE_DIALOG_ATTR, szFilePath, szFileName);
 }
 
+// A file's place and kind as the file dialog gives them.
+struct FileChoice {
+    char path[FILE_NAME_MAX];
+    char name[FILE_NAME_MAX];
+    BOOL voc, wav;
+
+    void Take()
+    {
+        std::strcpy(path, szFilePath);
+        std::strcpy(name, szFileName);
+        voc = bVocFile;
+        wav = bWavFile;
+    }
+    void Put() const
+    {
+        std::strcpy(szFilePath, path);
+        std::strcpy(szFileName, name);
+        bVocFile = voc;
+        bWavFile = wav;
+    }
+};
+
 void Open(HWND hwnd, LPARAM)
 {
     SendMessage(hwnd, WM_COMMAND, CMD_STOP, 0);
     bOpen = 1;
     std::strcpy(szLastFile, szFileName);
+    // The file to open is kept apart while the save question runs: saving then writes the
+    // document in memory under its own name, and a Save As there does not change what is opened.
+    static FileChoice document, chosen;
+    document.Take();
     if (!RunFileDialog(hwnd))
         return;
+    chosen.Take();
+    document.Put();
     New();
     if (bCancel)
         return;
+    chosen.Put();
     ShowWindow(hwndscroll, SW_HIDE);
     if (ReadVoiceData()) {
         SetDataPointer(0);
