@@ -225,6 +225,8 @@ QString WithoutMnemonics(const QString& text)
     return out;
 }
 
+QString LabelText(DWORD style, const QString& text) { return (style & SS_NOPREFIX) ? text : WithoutMnemonics(text); }
+
 Qt::Alignment EditAlignment(DWORD style)
 {
     if (style & ES_CENTER)
@@ -458,7 +460,7 @@ HWND CreateControl(NativeKind kind, const char* text, DWORD style, const QRect& 
         break;
     }
     case NativeKind::Static: {
-        auto* label = new QLabel(WithoutMnemonics(caption), pw);
+        auto* label = new QLabel(LabelText(style, caption), pw);
         DWORD align = style & 0x0F;
         label->setAlignment(align == SS_CENTER ? Qt::AlignHCenter | Qt::AlignTop
                             : align == SS_RIGHT ? Qt::AlignRight | Qt::AlignTop
@@ -575,7 +577,7 @@ void SetControlText(HWND hwnd, const char* bytes)
         case NativeKind::RadioButton:
         case NativeKind::CheckBox: static_cast<QAbstractButton*>(n->widget)->setText(text); break;
         case NativeKind::GroupBox: static_cast<QGroupBox*>(n->widget)->setTitle(text); break;
-        case NativeKind::Static: static_cast<QLabel*>(n->widget)->setText(WithoutMnemonics(text)); break;
+        case NativeKind::Static: static_cast<QLabel*>(n->widget)->setText(LabelText(n->style, text)); break;
         case NativeKind::Edit: {
             auto* edit = static_cast<QLineEdit*>(n->widget);
             changed = edit->text() != text;

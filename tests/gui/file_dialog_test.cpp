@@ -371,6 +371,17 @@ TEST_F(FileDialogTest, NamesThatAreNoUtf8AreListedAndChosenByteForByte)
     EXPECT_TRUE(bExists);
 }
 
+// A directory's name shows as it is, '&' too.
+TEST_F(FileDialogTest, TheDirectoryShowsItsNameAsItIs)
+{
+    fs::create_directory(songs_ / "Rock & Roll");
+    Run(true, [&](HWND dialog) {
+        DriveDoubleClick(dialog, LIST, IndexOf(dialog, "[Rock & Roll]"));
+        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, DIRECTORY)), (songs_ / "Rock & Roll").string());
+        EXPECT_EQ(Text(dialog, DIRECTORY), (songs_ / "Rock & Roll").string());
+    });
+}
+
 // Names that would not fit the path buffers are refused with a beep, and nothing changes.
 TEST_F(FileDialogTest, NamesTooLongForTheBuffersAreRefusedWithABeep)
 {
