@@ -126,6 +126,22 @@ TEST_F(FileDialogTest, OpensListingThePatternsDirectory)
     }
 }
 
+// The directory of the last run may be gone: the pattern is listed where the program is.
+TEST_F(FileDialogTest, APatternWhoseDirectoryIsGoneListsTheCurrentDirectory)
+{
+    fs::create_directory(dir_ / "gone");
+    SetSpec((dir_ / "gone").string().append("/*.wav").c_str());
+    fs::remove(dir_ / "gone");
+    fs::current_path(songs_);
+    Run(true, [&](HWND dialog) {
+        EXPECT_EQ(Text(dialog, DIRECTORY), songs_.string());
+        EXPECT_EQ(Text(dialog, ENTRY), "*.wav");
+        EXPECT_EQ(Lines(dialog).front(), "loud.WAV");
+        EXPECT_EQ(Checked(dialog), "010");
+    });
+    fs::current_path(start_);
+}
+
 TEST_F(FileDialogTest, ThePatternsExtensionChecksATypeButtonTheLastOneFoundWinning)
 {
     struct Case {
@@ -209,7 +225,7 @@ TEST_F(FileDialogTest, ChoosingAFileGivesItsDirectoryNameKindAndWhetherItExists)
     struct Case {
         bool open;
         int button;  // pressed before typing; 0: none
-        const char* typed;
+        std::string typed;
         const char* name;
         fs::path directory;
         bool exists;
@@ -227,6 +243,7 @@ TEST_F(FileDialogTest, ChoosingAFileGivesItsDirectoryNameKindAndWhetherItExists)
         {false, 0, "test", "test.voc", songs_, true, 1, 0},
         {false, 0, "LOUD.wav", "loud.WAV", songs_, true, 1, 0},
         {false, 0, "~/fresh", "fresh", dir_ / "home", false, 1, 0},
+        {true, SND, "../My Songs/Sub/INNER.VOC", "inner.voc", songs_ / "Sub", true, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -235,7 +252,7 @@ TEST_F(FileDialogTest, ChoosingAFileGivesItsDirectoryNameKindAndWhetherItExists)
         int result = Run(c.open, [&](HWND dialog) {
             if (c.button)
                 DrivePress(dialog, c.button);
-            DriveSetText(dialog, ENTRY, c.typed);
+            DriveSetText(dialog, ENTRY, c.typed.c_str());
             DrivePress(dialog, IDOK);
         });
         EXPECT_EQ(result, 1);
