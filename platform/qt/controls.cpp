@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -156,6 +157,20 @@ protected:
         QListWidget::focusInEvent(e);
         if (before < 0 && currentRow() >= 0)
             setCurrentRow(-1);
+    }
+};
+
+// A path on one line, cut in its middle when it does not fit; the text itself (read back, read
+// by screen readers, shown as the tooltip) stays whole.
+class PathLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QRect r = contentsRect();
+        painter.drawText(r, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width()));
     }
 };
 
@@ -460,12 +475,15 @@ HWND CreateControl(NativeKind kind, const char* text, DWORD style, const QRect& 
         break;
     }
     case NativeKind::Static: {
-        auto* label = new QLabel(LabelText(style, caption), pw);
+        bool path = style & SS_PATHELLIPSIS;
+        auto* label = path ? new PathLabel(LabelText(style, caption), pw) : new QLabel(LabelText(style, caption), pw);
         DWORD align = style & 0x0F;
         label->setAlignment(align == SS_CENTER ? Qt::AlignHCenter | Qt::AlignTop
                             : align == SS_RIGHT ? Qt::AlignRight | Qt::AlignTop
                                                 : Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(true);
+        label->setWordWrap(!path);
+        if (path)
+            label->setToolTip(label->text());
         w = label;
         break;
     }
@@ -577,7 +595,13 @@ void SetControlText(HWND hwnd, const char* bytes)
         case NativeKind::RadioButton:
         case NativeKind::CheckBox: static_cast<QAbstractButton*>(n->widget)->setText(text); break;
         case NativeKind::GroupBox: static_cast<QGroupBox*>(n->widget)->setTitle(text); break;
-        case NativeKind::Static: static_cast<QLabel*>(n->widget)->setText(LabelText(n->style, text)); break;
+        case NativeKind::Static: {
+            auto* label = static_cast<QLabel*>(n->widget);
+            label->setText(LabelText(n->style, text));
+            if (n->style & SS_PATHELLIPSIS)
+                label->setToolTip(label->text());
+            break;
+        }
         case NativeKind::Edit: {
             auto* edit = static_cast<QLineEdit*>(n->widget);
             changed = edit->text() != text;
