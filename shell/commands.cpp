@@ -107,6 +107,8 @@ void SaveAs(HWND hwnd, LPARAM)
         return;
     bOpen = 0;
     bCancel = 0;
+    static FileChoice before;
+    before.Take();
     if (!RunFileDialog(hwnd)) {
         bCancel = 1;
         return;
@@ -115,6 +117,9 @@ void SaveAs(HWND hwnd, LPARAM)
         int answer = MessageBox(hwnd, "File exists. Overwrite?", "Tavro", MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) {
             bCancel = 1;
+            // The directory and the kind go back with the name, so that Save still writes the
+            // file in memory where and as it was.
+            before.Put();
             std::strcpy(szFileName, szFileOld);
             return;
         }

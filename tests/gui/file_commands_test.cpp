@@ -239,6 +239,30 @@ TEST_F(FileCommandsTest, SaveAsOntoAnExistingFileAsksFirst)
     }
 }
 
+// Cancel at the overwrite question puts back the directory and the kind with the name: Save then
+// writes the document where and as it was.
+TEST_F(FileCommandsTest, CancelAtTheOverwriteQuestionLeavesSaveWritingTheFileInMemory)
+{
+    OpenChanged("song.voc");
+    fs::create_directory(dir_ / "elsewhere");
+    WriteFileBytes(PathOf("elsewhere/taken.wav"), {'o'});
+    QueueMessageBoxAnswer(IDCANCEL);
+    QueueDialogDriver([](HWND dialog) {
+        DrivePress(dialog, WAV);
+        DriveSetText(dialog, ENTRY, "elsewhere/taken.wav");
+        DrivePress(dialog, IDOK);
+    });
+    Menu(CMD_SAVEAS);
+    ASSERT_TRUE(bCancel);
+    EXPECT_STREQ(szFileName, "song.voc");
+    EXPECT_EQ(std::string(szFilePath), dir_.string() + "/");
+    WriteFileBytes(PathOf("song.voc"), {'x'});
+    SendMessage(hWnd, WM_COMMAND, CMD_SAVE, 0);
+    EXPECT_EQ(ReadFileBytes(PathOf("song.voc")), VocImage());
+    EXPECT_EQ(ReadFileBytes(PathOf("elsewhere/taken.wav")), Bytes{'o'});
+    EXPECT_FALSE(fs::exists(dir_ / "elsewhere" / "song.voc"));
+}
+
 TEST_F(FileCommandsTest, SaveAfterOpenWritesTheOpenedFileWithoutADialog)
 {
     OpenChanged("song.voc");
