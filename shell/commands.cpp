@@ -115,12 +115,14 @@ void SaveAs(HWND hwnd, LPARAM)
     }
     if (bExists) {
         int answer = MessageBox(hwnd, "File exists. Overwrite?", "Tavro", MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDCANCEL) {
-            bCancel = 1;
-            // The directory and the kind go back with the name, so that Save still writes the
-            // file in memory where and as it was.
+        // Unless overwriting, the directory and the kind go back with the name, so that Save
+        // still writes the file in memory where and as it was.
+        if (answer != IDYES) {
             before.Put();
             std::strcpy(szFileName, szFileOld);
+        }
+        if (answer == IDCANCEL) {
+            bCancel = 1;
             return;
         }
         if (answer == IDNO) {

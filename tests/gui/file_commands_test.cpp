@@ -239,28 +239,34 @@ TEST_F(FileCommandsTest, SaveAsOntoAnExistingFileAsksFirst)
     }
 }
 
-// Cancel at the overwrite question puts back the directory and the kind with the name: Save then
-// writes the document where and as it was.
-TEST_F(FileCommandsTest, CancelAtTheOverwriteQuestionLeavesSaveWritingTheFileInMemory)
+// Cancel at the overwrite question, or No and then Cancel in the dialog that follows, puts back
+// the directory and the kind with the name: Save then writes the document where and as it was.
+TEST_F(FileCommandsTest, CancellingAroundTheOverwriteQuestionLeavesSaveWritingTheFileInMemory)
 {
-    OpenChanged("song.voc");
     fs::create_directory(dir_ / "elsewhere");
-    WriteFileBytes(PathOf("elsewhere/taken.wav"), {'o'});
-    QueueMessageBoxAnswer(IDCANCEL);
-    QueueDialogDriver([](HWND dialog) {
-        DrivePress(dialog, WAV);
-        DriveSetText(dialog, ENTRY, "elsewhere/taken.wav");
-        DrivePress(dialog, IDOK);
-    });
-    Menu(CMD_SAVEAS);
-    ASSERT_TRUE(bCancel);
-    EXPECT_STREQ(szFileName, "song.voc");
-    EXPECT_EQ(std::string(szFilePath), dir_.string() + "/");
-    WriteFileBytes(PathOf("song.voc"), {'x'});
-    SendMessage(hWnd, WM_COMMAND, CMD_SAVE, 0);
-    EXPECT_EQ(ReadFileBytes(PathOf("song.voc")), VocImage());
-    EXPECT_EQ(ReadFileBytes(PathOf("elsewhere/taken.wav")), Bytes{'o'});
-    EXPECT_FALSE(fs::exists(dir_ / "elsewhere" / "song.voc"));
+    for (int answer : {IDCANCEL, IDNO}) {
+        SCOPED_TRACE(answer);
+        OpenChanged("song.voc");
+        WriteFileBytes(PathOf("elsewhere/taken.wav"), {'o'});
+        QueueMessageBoxAnswer(answer);
+        QueueDialogDriver([](HWND dialog) {
+            DrivePress(dialog, WAV);
+            DriveSetText(dialog, ENTRY, "elsewhere/taken.wav");
+            DrivePress(dialog, IDOK);
+        });
+        if (answer == IDNO)
+            QueueDialogDriver(Cancel);
+        Menu(CMD_SAVEAS);
+        ASSERT_TRUE(bCancel);
+        EXPECT_STREQ(szFileName, "song.voc");
+        EXPECT_EQ(std::string(szFilePath), dir_.string() + "/");
+        WriteFileBytes(PathOf("song.voc"), {'x'});
+        SendMessage(hWnd, WM_COMMAND, CMD_SAVE, 0);
+        EXPECT_EQ(ReadFileBytes(PathOf("song.voc")), VocImage());
+        EXPECT_EQ(ReadFileBytes(PathOf("elsewhere/taken.wav")), Bytes{'o'});
+        EXPECT_FALSE(fs::exists(dir_ / "elsewhere" / "song.voc"));
+        std::strcpy(szFileSpec, (dir_.string() + "/*.voc").c_str());
+    }
 }
 
 TEST_F(FileCommandsTest, SaveAfterOpenWritesTheOpenedFileWithoutADialog)
