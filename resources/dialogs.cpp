@@ -101,7 +101,7 @@ const DialogResource kDialogs[] = {
          {K::Static, -1, "Open File Name:", kText, 2, 4, 76, 10},
          {K::Edit, 16, "", kEdit | ES_AUTOHSCROLL, 2, 18, 144, 12},
          {K::Static, -1, "Files in", kText, 2, 40, 38, 10},
-         {K::Static, 17, "", kText, 44, 40, 98, 12},
+         {K::Static, 17, "", kText | SS_NOPREFIX | SS_PATHELLIPSIS, 44, 40, 98, 12},
          {K::ListBox, 18, "", kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 2, 54, 71, 84},
          {K::DefPushButton, 1, "OK", kDefButton, 158, 16, 35, 14},
          {K::PushButton, 2, "Cancel", kButton, 157, 39, 35, 14},

@@ -1,9 +1,12 @@
-// The command table and the file commands that the window has: Stop's guard, Save, Save As,
-// Exit and New.
+// The command table and the file commands that the window has: Stop's guard, Open, Save,
+// Save As, Exit and New.
 #include "shell/commands.h"
 #include "platform/controls.h"
 #include "shell/shell.h"
+#include "platform/msgbox.h"
+#include "view/file_dialog.h"
 #include "voice/image.h"
+#include "voice/load.h"
 #include "voice/save.h"
 
 #include <cstring>
@@ -16,6 +19,66 @@ void Stop(HWND, LPARAM)
     if (!(bPlay || bRecord || bClipPlay))
         return;
     // Playback and recording are stopped here once the audio routines are part of the window.
+}
+
+int RunFileDialog(HWND hwnd)
+{
+    return DoFileOpenDlg(hInst, hwnd, szFileSpec, ".voc", FILE_DIALOG_ATTR, szFilePath, szFileName);
+}
+
+// A file's place and kind as the file dialog gives them.
+struct FileChoice {
+    char path[FILE_NAME_MAX];
+    char name[FILE_NAME_MAX];
+    BOOL voc, wav;
+
+    void Take()
+    {
+        std::strcpy(path, szFilePath);
+        std::strcpy(name, szFileName);
+        voc = bVocFile;
+        wav = bWavFile;
+    }
+    void Put() const
+    {
+        std::strcpy(szFilePath, path);
+        std::strcpy(szFileName, name);
+        bVocFile = voc;
+        bWavFile = wav;
+    }
+};
+
+void Open(HWND hwnd, LPARAM)
+{
+    SendMessage(hwnd, WM_COMMAND, CMD_STOP, 0);
+    bOpen = 1;
+    std::strcpy(szLastFile, szFileName);
+    // The file to open is kept apart while the save question runs: saving then writes the
+    // document in memory under its own name, and a Save As there does not change what is opened.
+    static FileChoice document, chosen;
+    document.Take();
+    if (!RunFileDialog(hwnd))
+        return;
+    chosen.Take();
+    document.Put();
+    New();
+    if (bCancel)
+        return;
+    chosen.Put();
+    ShowWindow(hwndscroll, SW_HIDE);
+    if (ReadVoiceData()) {
+        SetDataPointer(0);
+        if (SetPointers()) {
+            EnableMenuItem(hMenu, CMD_SAVEAS, MF_ENABLED);
+            EnableMenuItem(hMenu, MENU_POS_EFFECTS, MF_BYPOSITION | MF_ENABLED);
+            EnableMenuItem(hMenu, MENU_POS_COMPRESSION, MF_BYPOSITION | MF_ENABLED);
+            DrawMenuBar(hwnd);
+            std::strcpy(szLastFile, szFileName);
+            bDataFileLoaded = 1;
+            bDataSaved = 1;
+        }
+    }
+    InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 void Save(HWND hwnd, LPARAM)
@@ -44,9 +107,39 @@ void SaveAs(HWND hwnd, LPARAM)
         return;
     bOpen = 0;
     bCancel = 0;
-    // Until the file dialog is there no name can be chosen, which is the dialog's Cancel: the
-    // image stays, and a New that asked to save stops.
-    bCancel = 1;
+    static FileChoice before;
+    before.Take();
+    if (!RunFileDialog(hwnd)) {
+        bCancel = 1;
+        return;
+    }
+    if (bExists) {
+        int answer = MessageBox(hwnd, "File exists. Overwrite?", "Tavro", MB_YESNOCANCEL | MB_ICONQUESTION);
+        // Unless overwriting, the directory and the kind go back with the name, so that Save
+        // still writes the file in memory where and as it was.
+        if (answer != IDYES) {
+            before.Put();
+            std::strcpy(szFileName, szFileOld);
+        }
+        if (answer == IDCANCEL) {
+            bCancel = 1;
+            return;
+        }
+        if (answer == IDNO) {
+            // Another name: the command again does all the writing.
+            SendMessage(hwnd, WM_COMMAND, CMD_SAVEAS, 0);
+            return;
+        }
+    }
+    SetDataPointer(0);
+    if (WriteVoiceData()) {
+        std::strcpy(szLastFile, szFileName);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        EnableMenuItem(hMenu, CMD_SAVE, MF_GRAYED);
+        DrawMenuBar(hwnd);
+    } else {
+        bCancel = 1;
+    }
 }
 
 void Exit(HWND hwnd, LPARAM)
@@ -94,6 +187,7 @@ const Command COMMANDS[] = {
     {CMD_STOP, Stop},
     {CMD_EDIT, EditField},
     {CMD_BIGEDIT, BigEditField},
+    {CMD_OPEN, Open},
     {CMD_SAVE, Save},
     {CMD_SAVEAS, SaveAs},
     {CMD_EXIT, Exit},

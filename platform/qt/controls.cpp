@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -144,6 +145,35 @@ private:
     QString before_;
 };
 
+// Taking the focus chooses no line: only the user's choice does.
+class ListControl : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        int before = currentRow();
+        ProgramChange guard;
+        QListWidget::focusInEvent(e);
+        if (before < 0 && currentRow() >= 0)
+            setCurrentRow(-1);
+    }
+};
+
+// A path on one line, cut in its middle when it does not fit; the text itself (read back, read
+// by screen readers, shown as the tooltip) stays whole.
+class PathLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QRect r = contentsRect();
+        painter.drawText(r, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width()));
+    }
+};
+
 void SendScroll(HWND hwnd, WPARAM code, int thumb)
 {
     HWND parent = hwnd->parent;
@@ -210,6 +240,8 @@ QString WithoutMnemonics(const QString& text)
     return out;
 }
 
+QString LabelText(DWORD style, const QString& text) { return (style & SS_NOPREFIX) ? text : WithoutMnemonics(text); }
+
 Qt::Alignment EditAlignment(DWORD style)
 {
     if (style & ES_CENTER)
@@ -249,6 +281,8 @@ struct ItemList {
     virtual ~ItemList() = default;
     virtual int Count() const = 0;
     virtual QString Shown(int row) const = 0;
+    // How a line given as bytes shows.
+    virtual QString Shown(const QByteArray& bytes) const { return FromText(bytes.constData()); }
     virtual QByteArray Bytes(int row) const = 0;
     virtual void Insert(int row, const QString& shown, const QByteArray& bytes) = 0;
     virtual void Clear() = 0;
@@ -261,6 +295,9 @@ struct ListItems final : ItemList {
     explicit ListItems(QListWidget* l) : list(l) {}
     int Count() const override { return list->count(); }
     QString Shown(int row) const override { return list->item(row)->text(); }
+    // List lines are file names: bytes that are no UTF-8 show as replacement characters, and
+    // LB_GETTEXT still gives back the bytes.
+    QString Shown(const QByteArray& bytes) const override { return QString::fromUtf8(bytes); }
     QByteArray Bytes(int row) const override { return list->item(row)->data(Qt::UserRole).toByteArray(); }
     void Insert(int row, const QString& shown, const QByteArray& bytes) override
     {
@@ -277,6 +314,7 @@ struct ComboItems final : ItemList {
     explicit ComboItems(QComboBox* c) : combo(c) {}
     int Count() const override { return combo->count(); }
     QString Shown(int row) const override { return combo->itemText(row); }
+    using ItemList::Shown;
     QByteArray Bytes(int row) const override { return combo->itemData(row).toByteArray(); }
     void Insert(int row, const QString& shown, const QByteArray& bytes) override
     {
@@ -302,7 +340,7 @@ LRESULT ItemListMessage(ItemList& items, bool sorted, UINT offset, WPARAM wParam
     switch (offset) {
     case ADD: {
         QByteArray bytes(reinterpret_cast<const char*>(lParam));
-        QString shown = FromText(bytes.constData());
+        QString shown = items.Shown(bytes);
         int row = items.Count();
         if (sorted)
             for (row = 0; row < items.Count() && QString::compare(items.Shown(row), shown, Qt::CaseInsensitive) <= 0;)
@@ -470,12 +508,15 @@ HWND CreateControl(NativeKind kind, const char* text, DWORD style, const QRect& 
         break;
     }
     case NativeKind::Static: {
-        auto* label = new QLabel(WithoutMnemonics(caption), pw);
+        bool path = style & SS_PATHELLIPSIS;
+        auto* label = path ? new PathLabel(LabelText(style, caption), pw) : new QLabel(LabelText(style, caption), pw);
         DWORD align = style & 0x0F;
         label->setAlignment(align == SS_CENTER ? Qt::AlignHCenter | Qt::AlignTop
                             : align == SS_RIGHT ? Qt::AlignRight | Qt::AlignTop
                                                 : Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(true);
+        label->setWordWrap(!path);
+        if (path)
+            label->setToolTip(label->text());
         w = label;
         break;
     }
@@ -515,7 +556,7 @@ HWND CreateControl(NativeKind kind, const char* text, DWORD style, const QRect& 
         break;
     }
     case NativeKind::ListBox: {
-        auto* list = new QListWidget(pw);
+        auto* list = new ListControl(pw);
         if (style & LBS_NOTIFY) {
             QObject::connect(list, &QListWidget::currentRowChanged, [hwnd] {
                 if (!programChange)
@@ -587,7 +628,13 @@ void SetControlText(HWND hwnd, const char* bytes)
         case NativeKind::RadioButton:
         case NativeKind::CheckBox: static_cast<QAbstractButton*>(n->widget)->setText(text); break;
         case NativeKind::GroupBox: static_cast<QGroupBox*>(n->widget)->setTitle(text); break;
-        case NativeKind::Static: static_cast<QLabel*>(n->widget)->setText(WithoutMnemonics(text)); break;
+        case NativeKind::Static: {
+            auto* label = static_cast<QLabel*>(n->widget);
+            label->setText(LabelText(n->style, text));
+            if (n->style & SS_PATHELLIPSIS)
+                label->setToolTip(label->text());
+            break;
+        }
         case NativeKind::Edit: {
             auto* edit = static_cast<QLineEdit*>(n->widget);
             changed = edit->text() != text;
