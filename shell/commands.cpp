@@ -2,6 +2,7 @@
 // Exit and New.
 #include "shell/commands.h"
 #include "platform/controls.h"
+#include "shell/menu_commands.h"
 #include "shell/shell.h"
 #include "voice/image.h"
 #include "voice/save.h"
@@ -98,6 +99,10 @@ const Command COMMANDS[] = {
     {CMD_SAVEAS, SaveAs},
     {CMD_EXIT, Exit},
     {CMD_NEW, NewCommand},
+    {CMD_INSERTBLOCK, InsertNewBlock},
+    {CMD_DELETEBLOCK, DeleteBlock},
+    {CMD_DATAFILE, DataFile},
+    {CMD_HELP, Help},
 };
 }  // namespace
 

@@ -11,10 +11,12 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
 #include <cctype>
+#include <cstdlib>
 #include <climits>
 #include <cstdio>
 #include <deque>
@@ -42,6 +44,9 @@ protected:
             int id = n->defaultId;
             if (NativeWindow* f = Native(focused); f && f->kind == NativeKind::PushButton && focused->parent == hwnd_)
                 id = focused->id;
+            // A grayed button cannot be pressed, by Enter either.
+            if (HWND button = GetDlgItem(hwnd_, id); button && !IsWindowEnabled(button))
+                return;
             SendMessage(hwnd_, WM_COMMAND, WPARAM(id), MAKELONG(0, BN_CLICKED));
             return;
         }
@@ -83,6 +88,61 @@ ItemClass ClassOf(const DialogItemResource& item)
     case DialogItemKind::Frame: return {"static", (item.style & ~DWORD(0x0F)) | SS_BLACKFRAME};
     }
     return {"static", item.style};
+}
+
+bool TakesInput(DialogItemKind kind)
+{
+    return kind == DialogItemKind::Edit || kind == DialogItemKind::ListBox || kind == DialogItemKind::ComboBox ||
+           kind == DialogItemKind::ScrollBar;
+}
+
+bool CanLabel(DialogItemKind kind) { return kind == DialogItemKind::Static || kind == DialogItemKind::GroupBox; }
+
+// The text that labels an input control, as a reader of the dialog sees it: the nearest text
+// on its row to its left, else the nearest text just above it. Null when there is none.
+const DialogItemResource* LabelOf(const DialogResource& dialog, const DialogItemResource& control)
+{
+    const DialogItemResource* best = nullptr;
+    int bestGap = 0;
+    for (const DialogItemResource& item : dialog.items) {
+        if (!CanLabel(item.kind) || !item.text || !*item.text)
+            continue;
+        bool sameRow = item.y < control.y + control.cy && control.y < item.y + item.cy;
+        int gap = control.x - (item.x + item.cx);
+        if (sameRow && gap >= -2 && (!best || gap < bestGap)) {
+            best = &item;
+            bestGap = gap;
+        }
+    }
+    if (best)
+        return best;
+    for (const DialogItemResource& item : dialog.items) {
+        if (item.kind != DialogItemKind::Static || !item.text || !*item.text)
+            continue;
+        bool sameColumn = item.x < control.x + control.cx && control.x < item.x + item.cx;
+        int gap = control.y - (item.y + item.cy);
+        if (sameColumn && gap >= -1 && gap <= 16 && (!best || gap < bestGap ||
+                                                     (gap == bestGap && std::abs(item.x - control.x) < std::abs(best->x - control.x)))) {
+            best = &item;
+            bestGap = gap;
+        }
+    }
+    return best;
+}
+
+// Screen readers speak an input control by its label; `controls` are the template's items as built.
+void NameByLabel(const DialogResource& resource, const std::vector<HWND>& controls)
+{
+    for (std::size_t i = 0; i < resource.items.size(); ++i) {
+        const DialogItemResource* label = TakesInput(resource.items[i].kind) ? LabelOf(resource, resource.items[i]) : nullptr;
+        NativeWindow* c = Native(controls[i]);
+        NativeWindow* l = label ? Native(controls[std::size_t(label - resource.items.data())]) : nullptr;
+        if (!c || !l)
+            continue;
+        c->widget->setAccessibleName(ControlText(controls[std::size_t(label - resource.items.data())]));
+        if (auto* text = qobject_cast<QLabel*>(l->widget))
+            text->setBuddy(c->widget);
+    }
 }
 
 void FinishUnattended(HWND dialog)
@@ -134,6 +194,7 @@ int DialogBox(HINSTANCE, const char* name, HWND owner, DLGPROC proc)
     widget->setFixedSize(px(resource->cx), py(resource->cy));
     QPoint origin = o && o->client ? o->client->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
     widget->move(origin + QPoint(px(resource->x), py(resource->y)));
+    std::vector<HWND> controls;
     for (const DialogItemResource& item : resource->items) {
         ItemClass c = ClassOf(item);
         QRect geometry(px(item.x), py(item.y), px(item.cx), py(item.cy));
@@ -141,11 +202,13 @@ int DialogBox(HINSTANCE, const char* name, HWND owner, DLGPROC proc)
             geometry.setHeight(std::min(geometry.height(), QComboBox().sizeHint().height()));
         HWND control = CreateWindow(c.className, item.text, c.style | WS_CHILD | WS_VISIBLE, geometry.x(), geometry.y(),
                                     geometry.width(), geometry.height(), dialog, item.id, nullptr);
+        controls.push_back(control);
         if (item.kind == DialogItemKind::DefPushButton && control) {
             n->defaultId = item.id;
             static_cast<QPushButton*>(Native(control)->widget)->setDefault(true);
         }
     }
+    NameByLabel(*resource, controls);
     HWND firstFocus = nullptr;
     for (HWND child : n->children)
         if (Native(child)->widget->focusPolicy() != Qt::NoFocus && Native(child)->widget->isEnabled()) {
