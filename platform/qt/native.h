@@ -33,8 +33,8 @@ struct WindowClassEntry {
 };
 
 struct MenuObject {
-    QMenuBar* bar = nullptr;       // the pop-ups from the left
-    QMenuBar* rightBar = nullptr;  // the pop-ups placed at the right end (Help)
+    QMenuBar* bar = nullptr;
+    QAction* rightEnd = nullptr;   // the bar's separator; the pop-ups after it sit at the right end (Help)
     std::vector<QAction*> popups;  // by position
     std::map<UINT, QAction*> items;
 };
