@@ -64,10 +64,11 @@ std::string HelpWindowPage()
     return helpWindow && helpWindow->isVisible() ? helpWindow->source().fileName().toStdString() : std::string();
 }
 
-bool HelpPageImagesLoad()
+int HelpPageImagesLoaded()
 {
     if (!helpWindow)
-        return false;
+        return -1;
+    int loaded = 0;
     QTextDocument* page = helpWindow->document();
     for (QTextBlock block = page->begin(); block.isValid(); block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -75,8 +76,9 @@ bool HelpPageImagesLoad()
             if (!format.isImageFormat())
                 continue;
             QVariant data = helpWindow->loadResource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
-            if (QImage().loadFromData(data.toByteArray()) == false)
-                return false;
+            if (!QImage().loadFromData(data.toByteArray()))
+                return -1;
+            ++loaded;
         }
-    return true;
+    return loaded;
 }

@@ -63,9 +63,9 @@ enum class DriveKeyName { Enter, Escape };
 void DriveKey(HWND dialog, DriveKeyName key);
 
 bool HelpWindowOpen();
-// The file name of the page the help window shows, "" when it is closed; whether every image of
-// that page could be loaded.
+// The file name of the page the help window shows, "" when it is closed; the number of pictures
+// on that page, or -1 when one of them cannot be loaded.
 std::string HelpWindowPage();
-bool HelpPageImagesLoad();
+int HelpPageImagesLoaded();
 // Stands for another running copy, to start a window as the second copy would.
 HINSTANCE SimulatedPreviousInstance();

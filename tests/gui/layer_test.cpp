@@ -551,8 +551,9 @@ TEST_F(LayerTest, MessageBoxTakesAQueuedAnswerOrItsDefaultButton)
     EXPECT_EQ(MessageBox(window, "a", "b", MB_YESNO | MB_DEFBUTTON2), IDNO);
     EXPECT_EQ(MessageBox(window, "a", "b", MB_OKCANCEL), IDOK);
     EXPECT_EQ(MessageBox(window, "a", "b", MB_RETRYCANCEL | MB_DEFBUTTON2), IDCANCEL);
+    const int beeps = MessageBeepCount();  // other tests of this process beep too
     MessageBeep(0);
-    EXPECT_EQ(MessageBeepCount(), 1);
+    EXPECT_EQ(MessageBeepCount(), beeps + 1);
 }
 
 TEST_F(LayerTest, ClipboardWaveFormatAndTheViewerChain)

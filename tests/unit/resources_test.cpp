@@ -321,7 +321,7 @@ TEST(HelpResource, PagesLinkOnlyToPagesThatExist)
     const std::regex href("href=\"([^\"]*)\""), src("src=\"([^\"]*)\"");
     for (const std::string& name : pages) {
         SCOPED_TRACE(name);
-        const RawResource page = FindRawResource(name, "help");
+        const RawResource page = FindRawResource(name.c_str(), "help");
         ASSERT_NE(page.bytes, nullptr);
         const std::string text(reinterpret_cast<const char*>(page.bytes), page.size);
         EXPECT_NE(text.find("<title>"), std::string::npos);
