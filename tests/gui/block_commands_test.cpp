@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InsertCase{"Silence", 3, {3, 3, 0, 0, 0, 0, 131}}, InsertCase{"Marker", 4, {4, 2, 0, 0, 0, 1}},
                       InsertCase{"Message", 5, {5, 1, 0, 0, 0}}, InsertCase{"RepeatStart", 6, {6, 2, 0, 0, 0, 0}},
                       InsertCase{"RepeatEnd", 7, {7, 0, 0, 0}}),
-    [](const ::testing::TestParamInfo<InsertCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<InsertCase>& row) { return std::string(row.param.name); });
 
 TEST_F(BlockCommandTest, InsertDialogOffersTheEightTypesInOrderFromEndData)
 {

@@ -118,4 +118,4 @@ TEST_P(MenuStateTest, ItemsAndPopupsAreAsTheChangeLeavesThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, MenuStateTest, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<MenuRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MenuRow>& row) { return std::string(row.param.name); });
