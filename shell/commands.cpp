@@ -101,6 +101,7 @@ const Command COMMANDS[] = {
     {CMD_NEW, NewCommand},
     {CMD_INSERTBLOCK, InsertNewBlock},
     {CMD_DELETEBLOCK, DeleteBlock},
+    {CMD_HARDWARE, Hardware},
     {CMD_DATAFILE, DataFile},
     {CMD_HELP, Help},
 };

@@ -1,10 +1,19 @@
-// Data File (32) of the Settings menu, and Help (51).
+// Hardware (31) and Data File (32) of the Settings menu, and Help (51).
 #include "platform/help.h"
 #include "shell/commands.h"
 #include "shell/menu_commands.h"
 #include "shell/shell.h"
+#include "view/settings_dialog.h"
 #include "voice/data_settings_dialog.h"
 #include "voice/image.h"
+
+void Hardware(HWND hwnd, LPARAM)
+{
+    SendMessage(hwnd, WM_COMMAND, CMD_STOP, 0);
+    bCancel = 0;
+    if (DialogBox(hInst, SETTINGS_DIALOG, hwnd, HARDSETTINGSDLGPROC) == 0)
+        bCancel = 1;
+}
 
 void DataFile(HWND hwnd, LPARAM)
 {

@@ -6,6 +6,7 @@
 #include "platform/gdi.h"
 #include "platform/menu.h"
 #include "platform/window.h"
+#include "audio/device_choice.h"
 #include "audio/wave_device.h"
 
 extern HINSTANCE hInst;
@@ -31,10 +32,6 @@ extern HGLOBAL hWaveHdr;
 extern WAVEHDR* lpWaveHdr;
 extern HWND hwndNextViewer;
 extern WAVEHEADER waveheader;
-extern WORD wNumIn, wNumOut;
-extern WAVEINCAPS waveincaps;
-extern WAVEOUTCAPS waveoutcaps;
-extern WORD idwavein, idwaveout;
 extern HWAVEOUT hwaveout;
 extern HWAVEIN hwavein;
 extern PCMWAVEFORMAT pcmwaveformat;
