@@ -90,6 +90,25 @@ ItemClass ClassOf(const DialogItemResource& item)
     return {"static", item.style};
 }
 
+// A one-line text the font makes wider than its place would wrap away its last words: it gets
+// the width it needs, keeping the side its alignment holds (where the dialog leaves room).
+void FitOneLine(HWND control, QRect geometry, int twoLines)
+{
+    NativeWindow* n = Native(control);
+    auto* label = n ? qobject_cast<QLabel*>(n->widget) : nullptr;
+    if (!label || geometry.height() >= twoLines || label->text().contains(QLatin1Char('\n')))
+        return;
+    const int need = QFontMetrics(label->font()).horizontalAdvance(label->text()) + 2;
+    const int more = need - geometry.width();
+    if (more <= 0)
+        return;
+    const DWORD align = n->style & 0x0F;
+    int left = align == SS_RIGHT ? more : align == SS_CENTER ? more / 2 : 0;
+    left = std::min(left, geometry.x());
+    geometry.adjust(-left, 0, more - left, 0);
+    label->setGeometry(geometry);
+}
+
 bool TakesInput(DialogItemKind kind)
 {
     return kind == DialogItemKind::Edit || kind == DialogItemKind::ListBox || kind == DialogItemKind::ComboBox ||
@@ -161,6 +180,15 @@ LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return n && n->dialogProc ? n->dialogProc(hwnd, message, wParam, lParam) : FALSE;
 }
 
+LONG GetDialogBaseUnits()
+{
+    // The mean width of the letters, which the templates were laid out with, so that texts fit
+    // the places the templates give them.
+    QFontMetrics metrics(LayerFont());
+    const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return MAKELONG((letters / 26 + 1) / 2, metrics.height());
+}
+
 int DialogBox(HINSTANCE, const char* name, HWND owner, DLGPROC proc)
 {
     const DialogResource* resource = name ? FindDialogResource(name) : nullptr;
@@ -188,7 +216,8 @@ int DialogBox(HINSTANCE, const char* name, HWND owner, DLGPROC proc)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     widget->setWindowFlags(flags);
     QFontMetrics metrics(LayerFont());
-    const int bx = metrics.averageCharWidth(), by = metrics.height();
+    const LONG base = GetDialogBaseUnits();
+    const int bx = LOWORD(base), by = HIWORD(base);
     auto px = [bx](int u) { return u * bx / 4; };
     auto py = [by](int u) { return u * by / 8; };
     widget->setFixedSize(px(resource->cx), py(resource->cy));
@@ -203,6 +232,8 @@ int DialogBox(HINSTANCE, const char* name, HWND owner, DLGPROC proc)
         HWND control = CreateWindow(c.className, item.text, c.style | WS_CHILD | WS_VISIBLE, geometry.x(), geometry.y(),
                                     geometry.width(), geometry.height(), dialog, item.id, nullptr);
         controls.push_back(control);
+        if (item.kind == DialogItemKind::Static && control)
+            FitOneLine(control, geometry, 2 * by);
         if (item.kind == DialogItemKind::DefPushButton && control) {
             n->defaultId = item.id;
             static_cast<QPushButton*>(Native(control)->widget)->setDefault(true);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
@@ -230,4 +231,22 @@ std::string AccessibleNameOf(HWND control)
     NativeWindow* n = Native(control);
     QAccessibleInterface* a = n ? QAccessible::queryAccessibleInterface(n->widget) : nullptr;
     return a ? a->text(QAccessible::Name).toStdString() : std::string();
+}
+
+bool ControlTextFits(HWND control)
+{
+    NativeWindow* n = Native(control);
+    auto* label = n ? qobject_cast<QLabel*>(n->widget) : nullptr;
+    if (!label)
+        return true;
+    if (label->wordWrap())
+        return label->heightForWidth(label->width()) <= label->height() ||
+               QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width();
+    return label->sizeHint().width() <= label->width();
+}
+
+std::vector<HWND> ChildWindows(HWND parent)
+{
+    NativeWindow* n = Native(parent);
+    return n ? n->children : std::vector<HWND>{};
 }
