@@ -215,7 +215,6 @@ int DialogBox(HINSTANCE, const char* name, HWND owner, DLGPROC proc)
     if (resource->style & WS_SYSMENU)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     widget->setWindowFlags(flags);
-    QFontMetrics metrics(LayerFont());
     const LONG base = GetDialogBaseUnits();
     const int bx = LOWORD(base), by = HIWORD(base);
     auto px = [bx](int u) { return u * bx / 4; };
