@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -259,8 +260,15 @@ int DialogBox(HINSTANCE, const char* name, HWND owner, DLGPROC proc)
         } else if (Unattended()) {
             QTimer::singleShot(0, widget, [dialog] { FinishUnattended(dialog); });
         }
+        // A loop of our own rather than exec(): the procedure may end the dialog while it is
+        // being shown (on a focus notification), before exec() would have started its loop.
         if (!n->dialogEnded)
-            widget->exec();
+            widget->show();
+        QEventLoop loop;
+        n->dialogLoop = &loop;
+        if (!n->dialogEnded)
+            loop.exec(QEventLoop::DialogExec);
+        n->dialogLoop = nullptr;
     }
     int result = n->dialogResult;
     DestroyWindow(dialog);
@@ -275,7 +283,9 @@ void EndDialog(HWND dialog, int result)
         return;
     n->dialogEnded = true;
     n->dialogResult = result;
-    static_cast<QDialog*>(n->widget)->done(result);
+    n->widget->hide();
+    if (n->dialogLoop)
+        n->dialogLoop->quit();
 }
 
 HWND GetDlgItem(HWND dialog, int id)

@@ -18,6 +18,7 @@
 
 class QAction;
 class QDialog;
+class QEventLoop;
 class QMainWindow;
 class QMenuBar;
 class QTimer;
@@ -75,6 +76,7 @@ struct NativeWindow {
     DLGPROC dialogProc = nullptr;
     bool dialogEnded = false;
     int dialogResult = 0;
+    QEventLoop* dialogLoop = nullptr;  // the modal loop of a running dialog
     int defaultId = 1;
     std::string dialogName;
     std::map<UINT, QTimer*> timers;

@@ -263,3 +263,15 @@ TEST_F(DialogTest, OneLineTextsShowWhole)
         EXPECT_EQ(cut, std::vector<std::string>{}) << name;
     }
 }
+
+// A procedure may end its dialog from the first control's focus notification, which comes while
+// the dialog is being shown.
+TEST_F(DialogTest, EndingOnTheFirstFocusEndsTheDialog)
+{
+    const int result = DialogBox(hInst, "ECHO", hWnd, [](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> BOOL {
+        if (message == WM_COMMAND && wParam == 1 && HIWORD(lParam) == EN_SETFOCUS)
+            EndDialog(dialog, 7);
+        return message == WM_INITDIALOG;
+    });
+    EXPECT_EQ(result, 7);
+}
