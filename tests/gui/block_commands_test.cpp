@@ -33,6 +33,7 @@ struct InsertCase {
     int type;
     Bytes block;  // what goes in front of the current block
 };
+void PrintTo(const InsertCase& c, std::ostream* os) { *os << c.name; }
 }  // namespace
 
 class BlockCommandTest : public WindowTest {

@@ -27,6 +27,7 @@ struct MenuRow {
     std::set<UINT> enabledItems;     // every other item is grayed
     std::set<UINT> enabledPopups;    // by position; every other pop-up is grayed
 };
+void PrintTo(const MenuRow& row, std::ostream* os) { *os << row.name; }
 }  // namespace
 
 class MenuStateTest : public WindowTest, public ::testing::WithParamInterface<MenuRow> {
