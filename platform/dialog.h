@@ -12,6 +12,9 @@ using DLGPROC = BOOL (*)(HWND, UINT, WPARAM, LPARAM);
 // no such template.
 int DialogBox(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc);
 void EndDialog(HWND dialog, int result);
+// Dialog units: the low word is four horizontal units in pixels (the mean letter width of the
+// dialog font), the high word eight vertical units (its height).
+LONG GetDialogBaseUnits();
 
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND control);

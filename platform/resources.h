@@ -57,7 +57,8 @@ bool XpmSize(const char* const* xpm, int* width, int* height, int* colours);
 
 // Raw data resources: the built-in sound "QUARN" of type "WAVEDATA" (a whole .WAV file: the 44-byte
 // canonical header, then 24108 unsigned 8-bit mono samples at 11025 Hz), and the help pages of type
-// "HELP" ("index.html" first; pages link to each other by bare file names). Names and types compare
+// "HELP" ("index.html" first; pages link to each other and to their pictures, such as
+// "main_window.png", by bare file names). Names and types compare
 // case-insensitively; an unknown resource has bytes null and size 0.
 struct RawResource {
     const BYTE* bytes;

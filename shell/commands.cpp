@@ -2,6 +2,7 @@
 // Save As, Exit and New.
 #include "shell/commands.h"
 #include "platform/controls.h"
+#include "shell/menu_commands.h"
 #include "shell/shell.h"
 #include "platform/msgbox.h"
 #include "view/file_dialog.h"
@@ -114,7 +115,7 @@ void SaveAs(HWND hwnd, LPARAM)
         return;
     }
     if (bExists) {
-        int answer = MessageBox(hwnd, "File exists. Overwrite?", "Tavro", MB_YESNOCANCEL | MB_ICONQUESTION);
+        int answer = MessageBox(hwnd, "File exists. Overwrite?", QUESTION_CAPTION, MB_YESNOCANCEL | MB_ICONQUESTION);
         // Unless overwriting, the directory and the kind go back with the name, so that Save
         // still writes the file in memory where and as it was.
         if (answer != IDYES) {
@@ -192,6 +193,11 @@ const Command COMMANDS[] = {
     {CMD_SAVEAS, SaveAs},
     {CMD_EXIT, Exit},
     {CMD_NEW, NewCommand},
+    {CMD_INSERTBLOCK, InsertNewBlock},
+    {CMD_DELETEBLOCK, DeleteBlock},
+    {CMD_HARDWARE, Hardware},
+    {CMD_DATAFILE, DataFile},
+    {CMD_HELP, Help},
 };
 }  // namespace
 

@@ -7,6 +7,7 @@ SHELL_GLOBALS(DEFINE_SHELL_GLOBAL)
 void ResetWindowGlobals()
 {
     ResetViewGlobals();
+    ResetDeviceChoice();
 #define RESET_SHELL_GLOBAL(type, name) name = decltype(name){};
     SHELL_GLOBALS(RESET_SHELL_GLOBAL)
 }

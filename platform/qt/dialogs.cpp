@@ -9,12 +9,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
 #include <cctype>
+#include <cstdlib>
 #include <climits>
 #include <cstdio>
 #include <deque>
@@ -42,6 +45,9 @@ protected:
             int id = n->defaultId;
             if (NativeWindow* f = Native(focused); f && f->kind == NativeKind::PushButton && focused->parent == hwnd_)
                 id = focused->id;
+            // A grayed button cannot be pressed, by Enter either.
+            if (HWND button = GetDlgItem(hwnd_, id); button && !IsWindowEnabled(button))
+                return;
             SendMessage(hwnd_, WM_COMMAND, WPARAM(id), MAKELONG(0, BN_CLICKED));
             return;
         }
@@ -85,6 +91,80 @@ ItemClass ClassOf(const DialogItemResource& item)
     return {"static", item.style};
 }
 
+// A one-line text the font makes wider than its place would wrap away its last words: it gets
+// the width it needs, keeping the side its alignment holds (where the dialog leaves room).
+void FitOneLine(HWND control, QRect geometry, int twoLines)
+{
+    NativeWindow* n = Native(control);
+    auto* label = n ? qobject_cast<QLabel*>(n->widget) : nullptr;
+    if (!label || geometry.height() >= twoLines || label->text().contains(QLatin1Char('\n')))
+        return;
+    const int need = QFontMetrics(label->font()).horizontalAdvance(label->text()) + 2;
+    const int more = need - geometry.width();
+    if (more <= 0)
+        return;
+    const DWORD align = n->style & 0x0F;
+    int left = align == SS_RIGHT ? more : align == SS_CENTER ? more / 2 : 0;
+    left = std::min(left, geometry.x());
+    geometry.adjust(-left, 0, more - left, 0);
+    label->setGeometry(geometry);
+}
+
+bool TakesInput(DialogItemKind kind)
+{
+    return kind == DialogItemKind::Edit || kind == DialogItemKind::ListBox || kind == DialogItemKind::ComboBox ||
+           kind == DialogItemKind::ScrollBar;
+}
+
+bool CanLabel(DialogItemKind kind) { return kind == DialogItemKind::Static || kind == DialogItemKind::GroupBox; }
+
+// The text that labels an input control, as a reader of the dialog sees it: the nearest text
+// on its row to its left, else the nearest text just above it. Null when there is none.
+const DialogItemResource* LabelOf(const DialogResource& dialog, const DialogItemResource& control)
+{
+    const DialogItemResource* best = nullptr;
+    int bestGap = 0;
+    for (const DialogItemResource& item : dialog.items) {
+        if (!CanLabel(item.kind) || !item.text || !*item.text)
+            continue;
+        bool sameRow = item.y < control.y + control.cy && control.y < item.y + item.cy;
+        int gap = control.x - (item.x + item.cx);
+        if (sameRow && gap >= -2 && (!best || gap < bestGap)) {
+            best = &item;
+            bestGap = gap;
+        }
+    }
+    if (best)
+        return best;
+    for (const DialogItemResource& item : dialog.items) {
+        if (item.kind != DialogItemKind::Static || !item.text || !*item.text)
+            continue;
+        bool sameColumn = item.x < control.x + control.cx && control.x < item.x + item.cx;
+        int gap = control.y - (item.y + item.cy);
+        if (sameColumn && gap >= -1 && gap <= 16 && (!best || gap < bestGap ||
+                                                     (gap == bestGap && std::abs(item.x - control.x) < std::abs(best->x - control.x)))) {
+            best = &item;
+            bestGap = gap;
+        }
+    }
+    return best;
+}
+
+// Screen readers speak an input control by its label; `controls` are the template's items as built.
+void NameByLabel(const DialogResource& resource, const std::vector<HWND>& controls)
+{
+    for (std::size_t i = 0; i < resource.items.size(); ++i) {
+        const DialogItemResource* label = TakesInput(resource.items[i].kind) ? LabelOf(resource, resource.items[i]) : nullptr;
+        NativeWindow* c = Native(controls[i]);
+        NativeWindow* l = label ? Native(controls[std::size_t(label - resource.items.data())]) : nullptr;
+        if (!c || !l)
+            continue;
+        c->widget->setAccessibleName(ControlText(controls[std::size_t(label - resource.items.data())]));
+        if (auto* text = qobject_cast<QLabel*>(l->widget))
+            text->setBuddy(c->widget);
+    }
+}
+
 void FinishUnattended(HWND dialog)
 {
     if (!Native(dialog) || Native(dialog)->dialogEnded)
@@ -99,6 +179,15 @@ LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     NativeWindow* n = Native(hwnd);
     return n && n->dialogProc ? n->dialogProc(hwnd, message, wParam, lParam) : FALSE;
+}
+
+LONG GetDialogBaseUnits()
+{
+    // The mean width of the letters, which the templates were laid out with, so that texts fit
+    // the places the templates give them.
+    QFontMetrics metrics(LayerFont());
+    const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return MAKELONG((letters / 26 + 1) / 2, metrics.height());
 }
 
 int DialogBox(HINSTANCE, const char* name, HWND owner, DLGPROC proc)
@@ -127,13 +216,14 @@ int DialogBox(HINSTANCE, const char* name, HWND owner, DLGPROC proc)
     if (resource->style & WS_SYSMENU)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     widget->setWindowFlags(flags);
-    QFontMetrics metrics(LayerFont());
-    const int bx = metrics.averageCharWidth(), by = metrics.height();
+    const LONG base = GetDialogBaseUnits();
+    const int bx = LOWORD(base), by = HIWORD(base);
     auto px = [bx](int u) { return u * bx / 4; };
     auto py = [by](int u) { return u * by / 8; };
     widget->setFixedSize(px(resource->cx), py(resource->cy));
     QPoint origin = o && o->client ? o->client->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
     widget->move(origin + QPoint(px(resource->x), py(resource->y)));
+    std::vector<HWND> controls;
     for (const DialogItemResource& item : resource->items) {
         ItemClass c = ClassOf(item);
         QRect geometry(px(item.x), py(item.y), px(item.cx), py(item.cy));
@@ -141,11 +231,15 @@ int DialogBox(HINSTANCE, const char* name, HWND owner, DLGPROC proc)
             geometry.setHeight(std::min(geometry.height(), QComboBox().sizeHint().height()));
         HWND control = CreateWindow(c.className, item.text, c.style | WS_CHILD | WS_VISIBLE, geometry.x(), geometry.y(),
                                     geometry.width(), geometry.height(), dialog, item.id, nullptr);
+        controls.push_back(control);
+        if (item.kind == DialogItemKind::Static && control)
+            FitOneLine(control, geometry, 2 * by);
         if (item.kind == DialogItemKind::DefPushButton && control) {
             n->defaultId = item.id;
             static_cast<QPushButton*>(Native(control)->widget)->setDefault(true);
         }
     }
+    NameByLabel(*resource, controls);
     HWND firstFocus = nullptr;
     for (HWND child : n->children)
         if (Native(child)->widget->focusPolicy() != Qt::NoFocus && Native(child)->widget->isEnabled()) {
@@ -166,8 +260,15 @@ int DialogBox(HINSTANCE, const char* name, HWND owner, DLGPROC proc)
         } else if (Unattended()) {
             QTimer::singleShot(0, widget, [dialog] { FinishUnattended(dialog); });
         }
+        // A loop of our own rather than exec(): the procedure may end the dialog while it is
+        // being shown (on a focus notification), before exec() would have started its loop.
         if (!n->dialogEnded)
-            widget->exec();
+            widget->show();
+        QEventLoop loop;
+        n->dialogLoop = &loop;
+        if (!n->dialogEnded)
+            loop.exec(QEventLoop::DialogExec);
+        n->dialogLoop = nullptr;
     }
     int result = n->dialogResult;
     DestroyWindow(dialog);
@@ -182,7 +283,9 @@ void EndDialog(HWND dialog, int result)
         return;
     n->dialogEnded = true;
     n->dialogResult = result;
-    static_cast<QDialog*>(n->widget)->done(result);
+    n->widget->hide();
+    if (n->dialogLoop)
+        n->dialogLoop->quit();
 }
 
 HWND GetDlgItem(HWND dialog, int id)

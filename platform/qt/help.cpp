@@ -4,7 +4,12 @@
 #include "platform/qt/test_seam.h"
 #include "platform/resources.h"
 
+#include <QImage>
 #include <QPointer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -53,3 +58,27 @@ BOOL WinHelp(HWND hwnd, const char*, UINT command, DWORD)
 }
 
 bool HelpWindowOpen() { return helpWindow && helpWindow->isVisible(); }
+
+std::string HelpWindowPage()
+{
+    return helpWindow && helpWindow->isVisible() ? helpWindow->source().fileName().toStdString() : std::string();
+}
+
+int HelpPageImagesLoaded()
+{
+    if (!helpWindow)
+        return -1;
+    int loaded = 0;
+    QTextDocument* page = helpWindow->document();
+    for (QTextBlock block = page->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            QVariant data = helpWindow->loadResource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
+            if (!QImage().loadFromData(data.toByteArray()))
+                return -1;
+            ++loaded;
+        }
+    return loaded;
+}

@@ -1,5 +1,6 @@
 // The menu bar built from a menu resource: pop-ups by position (those marked for the right end
-// sit in a bar of their own in the right corner), items by command id, each item posting its
+// follow a separator that the bar's style turns into right alignment, so every pop-up stays in
+// one bar for the keyboard and for screen readers), items by command id, each item posting its
 // command to the window.
 #include "platform/qt/native.h"
 #include "platform/resources.h"
@@ -8,6 +9,21 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
+
+namespace {
+// The application's style, except that a separator in the bar sends what follows it to the
+// right end.
+class RightEndStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* data) const override
+    {
+        if (hint == SH_DrawMenuBarSeparator)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+}  // namespace
 
 MenuObject* BuildMenu(const char* name, QMainWindow* frame)
 {
@@ -18,15 +34,13 @@ MenuObject* BuildMenu(const char* name, QMainWindow* frame)
         return menu;
     HWND owner = HandleOf(frame);
     for (const PopupResource& popupResource : resource->popups) {
-        QMenuBar* bar = menu->bar;
-        if (popupResource.atRightEnd) {
-            if (!menu->rightBar) {
-                menu->rightBar = new QMenuBar(menu->bar);
-                menu->bar->setCornerWidget(menu->rightBar, Qt::TopRightCorner);
-            }
-            bar = menu->rightBar;
+        if (popupResource.atRightEnd && !menu->rightEnd) {
+            auto* style = new RightEndStyle;
+            style->setParent(menu->bar);
+            menu->bar->setStyle(style);
+            menu->rightEnd = menu->bar->addSeparator();
         }
-        QMenu* popup = bar->addMenu(FromText(popupResource.text));
+        QMenu* popup = menu->bar->addMenu(FromText(popupResource.text));
         for (const MenuItemResource& item : popupResource.items) {
             if (item.id == 0 && (!item.text || !*item.text)) {
                 popup->addSeparator();
@@ -82,7 +96,5 @@ void DrawMenuBar(HWND hwnd)
 {
     if (HMENU menu = GetMenu(hwnd)) {
         menu->bar->update();
-        if (menu->rightBar)
-            menu->rightBar->update();
     }
 }

@@ -19,6 +19,7 @@
 
 class QAction;
 class QDialog;
+class QEventLoop;
 class QMainWindow;
 class QMenuBar;
 class QTimer;
@@ -34,8 +35,8 @@ struct WindowClassEntry {
 };
 
 struct MenuObject {
-    QMenuBar* bar = nullptr;       // the pop-ups from the left
-    QMenuBar* rightBar = nullptr;  // the pop-ups placed at the right end (Help)
+    QMenuBar* bar = nullptr;
+    QAction* rightEnd = nullptr;   // the bar's separator; the pop-ups after it sit at the right end (Help)
     std::vector<QAction*> popups;  // by position
     std::map<UINT, QAction*> items;
 };
@@ -76,6 +77,7 @@ struct NativeWindow {
     DLGPROC dialogProc = nullptr;
     bool dialogEnded = false;
     int dialogResult = 0;
+    QEventLoop* dialogLoop = nullptr;  // the modal loop of a running dialog
     int defaultId = 1;
     std::string dialogName;
     std::map<UINT, QTimer*> timers;

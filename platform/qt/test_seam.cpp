@@ -4,10 +4,12 @@
 #include "platform/qt/instance.h"
 #include "platform/qt/native.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
@@ -25,15 +27,6 @@ QWidget* DialogControl(HWND dialog, int id)
 {
     NativeWindow* n = Native(GetDlgItem(dialog, id));
     return n ? n->widget : nullptr;
-}
-
-std::vector<std::string> Titles(QMenuBar* bar)
-{
-    std::vector<std::string> titles;
-    if (bar)
-        for (QAction* a : bar->actions())
-            titles.push_back(a->text().toStdString());
-    return titles;
 }
 }  // namespace
 
@@ -133,7 +126,13 @@ std::vector<std::string> MenuPopupTitles(HWND hwnd)
 std::vector<std::string> MenuRightEndTitles(HWND hwnd)
 {
     HMENU menu = GetMenu(hwnd);
-    return Titles(menu ? menu->rightBar : nullptr);
+    std::vector<std::string> titles;
+    if (!menu || !menu->rightEnd)
+        return titles;
+    const QList<QAction*> actions = menu->bar->actions();
+    for (qsizetype i = actions.indexOf(menu->rightEnd) + 1; i > 0 && i < actions.size(); ++i)
+        titles.push_back(actions[i]->text().toStdString());
+    return titles;
 }
 
 std::vector<std::string> MenuItemTexts(HWND hwnd, int position)
@@ -211,3 +210,43 @@ void DriveKey(HWND dialog, DriveKeyName key)
 }
 
 HINSTANCE SimulatedPreviousInstance() { return &simulatedPrevious; }
+
+RECT MenuTitleRect(HWND hwnd, int position)
+{
+    HMENU menu = GetMenu(hwnd);
+    if (!menu || position < 0 || position >= int(menu->popups.size()))
+        return {};
+    QRect g = menu->bar->actionGeometry(menu->popups[position]);
+    return RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+int MenuBarWidth(HWND hwnd)
+{
+    HMENU menu = GetMenu(hwnd);
+    return menu ? menu->bar->width() : 0;
+}
+
+std::string AccessibleNameOf(HWND control)
+{
+    NativeWindow* n = Native(control);
+    QAccessibleInterface* a = n ? QAccessible::queryAccessibleInterface(n->widget) : nullptr;
+    return a ? a->text(QAccessible::Name).toStdString() : std::string();
+}
+
+bool ControlTextFits(HWND control)
+{
+    NativeWindow* n = Native(control);
+    auto* label = n ? qobject_cast<QLabel*>(n->widget) : nullptr;
+    if (!label)
+        return true;
+    if (label->wordWrap())
+        return label->heightForWidth(label->width()) <= label->height() ||
+               QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width();
+    return label->sizeHint().width() <= label->width();
+}
+
+std::vector<HWND> ChildWindows(HWND parent)
+{
+    NativeWindow* n = Native(parent);
+    return n ? n->children : std::vector<HWND>{};
+}

@@ -41,6 +41,15 @@ std::vector<std::string> MenuItemTexts(HWND hwnd, int position);
 // Chooses a menu item as the user would; false when the user could not (no such item, or it or
 // its pop-up is grayed).
 bool ChooseMenuItem(HWND hwnd, UINT id);
+// Where the title of pop-up `position` lies in the menu bar, and the bar's width.
+RECT MenuTitleRect(HWND hwnd, int position);
+int MenuBarWidth(HWND hwnd);
+// The child windows in the order they were made (a dialog's: its template's controls).
+std::vector<HWND> ChildWindows(HWND parent);
+// Whether a static text shows all of its text in its place (other controls: true).
+bool ControlTextFits(HWND control);
+// The name a screen reader speaks for a control.
+std::string AccessibleNameOf(HWND control);
 
 // The next dialog runs `driver` inside its loop, after WM_INITDIALOG; a dialog still open when
 // its driver returns is cancelled.
@@ -58,5 +67,9 @@ enum class DriveKeyName { Enter, Escape };
 void DriveKey(HWND dialog, DriveKeyName key);
 
 bool HelpWindowOpen();
+// The file name of the page the help window shows, "" when it is closed; the number of pictures
+// on that page, or -1 when one of them cannot be loaded.
+std::string HelpWindowPage();
+int HelpPageImagesLoaded();
 // Stands for another running copy, to start a window as the second copy would.
 HINSTANCE SimulatedPreviousInstance();

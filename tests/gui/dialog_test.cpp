@@ -1,5 +1,6 @@
 // Modal dialogs from the templates, driven by control id while their procedure runs.
 #include "platform/controls.h"
+#include "platform/resources.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -176,8 +177,7 @@ TEST_F(DialogTest, DropDownListsTakeEntriesAndReportTheChoice)
 
 TEST_F(DialogTest, ControlsArePlacedInDialogUnits)
 {
-    TEXTMETRIC tm;
-    GetTextMetrics(nullptr, &tm);
+    const LONG base = GetDialogBaseUnits();
     RECT ok{};
     QueueDialogDriver([&](HWND dialog) {
         ok = ControlRect(GetDlgItem(dialog, 1));
@@ -185,7 +185,12 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnits)
     });
     DialogBox(hInst, "ABOUTBOX", hWnd, RecordingProc);
     // "OK" at 54,86 and 32x12 dialog units.
-    const int bx = tm.tmAveCharWidth, by = tm.tmHeight;
+    const int bx = LOWORD(base), by = HIWORD(base);
+    TEXTMETRIC tm;
+    GetTextMetrics(nullptr, &tm);
+    EXPECT_EQ(by, tm.tmHeight);
+    EXPECT_GE(bx, tm.tmAveCharWidth / 2);
+    EXPECT_LE(bx, tm.tmAveCharWidth * 2);
     EXPECT_EQ(ok.left, 54 * bx / 4);
     EXPECT_EQ(ok.top, 86 * by / 8);
     EXPECT_EQ(ok.right - ok.left, 32 * bx / 4);
@@ -237,4 +242,36 @@ TEST_F(DialogTest, DialogItemNumbersReadAsWritten)
         EXPECT_EQ(results[i].second, cases[i].value) << '"' << cases[i].text << '"';
     }
     EXPECT_EQ(written, "-12");
+}
+
+TEST_F(DialogTest, OneLineTextsShowWhole)
+{
+    for (const char* name : {"ABOUTBOX", "AMPLIFY", "ECHO", "FILTER", "DATASETTINGS", "INSERTBLOCK", "OPENFILE", "SETTINGSBOX"}) {
+        const DialogResource* resource = FindDialogResource(name);
+        ASSERT_NE(resource, nullptr) << name;
+        std::vector<std::string> cut;
+        QueueDialogDriver([&](HWND dialog) {
+            const std::vector<HWND> controls = ChildWindows(dialog);
+            ASSERT_EQ(controls.size(), resource->items.size());
+            for (std::size_t i = 0; i < controls.size(); ++i)
+                if (resource->items[i].kind == DialogItemKind::Static && resource->items[i].cy < 16 &&
+                    !ControlTextFits(controls[i]))
+                    cut.push_back(resource->items[i].text);
+        });
+        // A procedure that leaves every control to the layer; the unattended driver ends it.
+        DialogBox(hInst, name, hWnd, [](HWND, UINT message, WPARAM, LPARAM) -> BOOL { return message == WM_INITDIALOG; });
+        EXPECT_EQ(cut, std::vector<std::string>{}) << name;
+    }
+}
+
+// A procedure may end its dialog from the first control's focus notification, which comes while
+// the dialog is being shown.
+TEST_F(DialogTest, EndingOnTheFirstFocusEndsTheDialog)
+{
+    const int result = DialogBox(hInst, "ECHO", hWnd, [](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> BOOL {
+        if (message == WM_COMMAND && wParam == 1 && HIWORD(lParam) == EN_SETFOCUS)
+            EndDialog(dialog, 7);
+        return message == WM_INITDIALOG;
+    });
+    EXPECT_EQ(result, 7);
 }

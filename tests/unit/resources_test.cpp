@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <regex>
+#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -313,22 +314,34 @@ TEST(HelpResource, PagesLinkOnlyToPagesThatExist)
     const std::vector<const char*> names = RawResourceNames("HELP");
     ASSERT_FALSE(names.empty());
     EXPECT_STREQ(names[0], "index.html");
-    const std::set<std::string> pages(names.begin(), names.end());
-    std::set<std::string> reached = {"index.html"};
-    const std::regex href("href=\"([^\"]*)\"");
-    for (const char* name : names) {
+    std::set<std::string> pages, pictures;
+    for (const std::string name : names)
+        (name.ends_with(".html") ? pages : pictures).insert(name);
+    std::set<std::string> reached = {"index.html"}, shown;
+    const std::regex href("href=\"([^\"]*)\""), src("src=\"([^\"]*)\"");
+    for (const std::string& name : pages) {
         SCOPED_TRACE(name);
-        const RawResource page = FindRawResource(name, "help");
+        const RawResource page = FindRawResource(name.c_str(), "help");
         ASSERT_NE(page.bytes, nullptr);
         const std::string text(reinterpret_cast<const char*>(page.bytes), page.size);
         EXPECT_NE(text.find("<title>"), std::string::npos);
         EXPECT_NE(text.find("</html>"), std::string::npos);
         for (std::sregex_iterator it(text.begin(), text.end(), href), end; it != end; ++it) {
             EXPECT_TRUE(pages.count((*it)[1].str())) << "broken link " << (*it)[1].str();
-            if (std::string(name) == "index.html")
+            if (name == "index.html")
                 reached.insert((*it)[1].str());
+        }
+        for (std::sregex_iterator it(text.begin(), text.end(), src), end; it != end; ++it) {
+            EXPECT_TRUE(pictures.count((*it)[1].str())) << "missing picture " << (*it)[1].str();
+            shown.insert((*it)[1].str());
         }
     }
     EXPECT_EQ(reached, pages) << "every page is reached from the index";
+    EXPECT_EQ(shown, pictures) << "every picture is shown on a page";
+    for (const std::string& picture : pictures) {
+        const RawResource png = FindRawResource(picture.c_str(), "HELP");
+        ASSERT_GE(png.size, 8u);
+        EXPECT_EQ(0, std::memcmp(png.bytes, "\x89PNG\r\n\x1a\n", 8)) << picture;
+    }
     EXPECT_TRUE(RawResourceNames("NOTYPE").empty());
 }

@@ -1,0 +1,67 @@
+// The Help command and the Help menu's place: one menu bar with Help at its right end, the help
+// window opened at its index page; and the names screen readers speak for dialog controls.
+#include "tests/support/window_fixture.h"
+
+#include "platform/help.h"
+
+class HelpMenuTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        Start();
+    }
+};
+
+TEST_F(HelpMenuTest, HelpCommandOpensTheIndexWithThePictureOfTheWindow)
+{
+    ASSERT_TRUE(ChooseMenuItem(hWnd, CMD_HELP));
+    PumpEvents();
+    EXPECT_EQ(Count(CMD_HELP), 1);
+    ASSERT_TRUE(HelpWindowOpen());
+    EXPECT_EQ(HelpWindowPage(), "index.html");
+    EXPECT_EQ(HelpPageImagesLoaded(), 1);
+    SendMessage(hWnd, WM_CLOSE, 0, 0);
+    PumpEvents();
+    EXPECT_FALSE(HelpWindowOpen());
+}
+
+TEST_F(HelpMenuTest, HelpIsTheLastTitleOfTheOneBarAtItsRightEnd)
+{
+    ResizeClient(hWnd, 700, 400);
+    const RECT file = MenuTitleRect(hWnd, MENU_POS_FILE), compression = MenuTitleRect(hWnd, MENU_POS_COMPRESSION),
+               help = MenuTitleRect(hWnd, MENU_POS_HELP);
+    ASSERT_GT(help.right, help.left);
+    EXPECT_EQ(help.top, file.top) << "on the same row as File";
+    EXPECT_GT(help.left, compression.right + 100) << "apart from the others";
+    EXPECT_GE(help.right, MenuBarWidth(hWnd) - 12) << "at the right end";
+    EXPECT_EQ(MenuRightEndTitles(hWnd), std::vector<std::string>{"&Help"});
+}
+
+TEST_F(HelpMenuTest, DialogInputsAreNamedByTheirLabels)
+{
+    struct Case {
+        const char* dialog;
+        int id;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"DATASETTINGS", 2, "Sampling Rate"}, {"DATASETTINGS", 3, "Packing Format"},
+        {"DATASETTINGS", 1, "Ok"},            {"DATASETTINGS", 4, "Cancel"},
+        {"INSERTBLOCK", 3, "Block Type"},     {"ECHO", 2, "Number of Echoes:"},
+        {"FILTER", 1, "Filter Level:"},       {"OPENFILE", 16, "Open File Name:"},
+        {"OPENFILE", 18, "Files in"},         {"SETTINGSBOX", 3, "Input Device:"},
+        {"SETTINGSBOX", 4, "Output Device:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dialog) + " " + std::to_string(c.id));
+        std::string name;
+        QueueDialogDriver([&](HWND dialog) { name = AccessibleNameOf(GetDlgItem(dialog, c.id)); });
+        DialogBox(hInst, c.dialog, hWnd, [](HWND, UINT message, WPARAM wParam, LPARAM) -> BOOL {
+            if (message == WM_COMMAND && wParam == 2)
+                return TRUE;
+            return message == WM_INITDIALOG;
+        });
+        EXPECT_EQ(name, c.name);
+    }
+}
