@@ -33,6 +33,7 @@ void PrintTo(const MenuRow& row, std::ostream* os) { *os << row.name; }
 class MenuStateTest : public WindowTest, public ::testing::WithParamInterface<MenuRow> {
 public:
     using WindowTest::Load;
+    using WindowTest::dir_;
     // A saved document of two data blocks, the second one current.
     void LoadTwoBlocks()
     {
@@ -46,6 +47,23 @@ public:
             DrivePress(dialog, 1);
         });
         SendMessage(hWnd, WM_COMMAND, CMD_INSERTBLOCK, 0);
+    }
+    // Opens (or saves as, with `command`) the file `name` of the test directory through the dialog.
+    void ThroughFileDialog(WPARAM command, const char* name)
+    {
+        // The dialog lists the test directory; the entry takes the name alone (80 characters).
+        std::strcpy(szFileSpec, (dir_.string() + "/*.voc").c_str());
+        std::string typed = name;
+        QueueDialogDriver([typed](HWND dialog) {
+            DriveSetText(dialog, 16, typed.c_str());
+            DrivePress(dialog, IDOK);
+        });
+        SendMessage(hWnd, WM_COMMAND, command, 0);
+    }
+    void OpenSong()
+    {
+        WriteFileBytes((dir_ / "song.voc").string(), ImageBuilder().Data(131, 0, {1, 2, 3}).End().Build());
+        ThroughFileDialog(CMD_OPEN, "song.voc");
     }
     static void DataFileTyping(const char* rate, int button)
     {
@@ -102,6 +120,21 @@ const MenuRow kRows[] = {
          t.LoadTwoBlocks();
          MenuStateTest::DataFileTyping(nullptr, 1);
      }, kStartItems, kStartPopups},
+    {"OpenSucceeded", [](MenuStateTest& t) { t.OpenSong(); }, With(kStartItems, {14}), {0, 1, 2, 3, 4, 5}},
+    {"OpenOfABadFile", [](MenuStateTest& t) {
+         WriteFileBytes((t.dir_ / "bad.voc").string(), {'n', 'o', 't', ' ', 'V', 'O', 'C'});
+         t.ThroughFileDialog(CMD_OPEN, "bad.voc");
+     }, kStartItems, kStartPopups},
+    {"SaveSucceeded", [](MenuStateTest& t) {
+         t.OpenSong();
+         MenuStateTest::DataFileTyping("8000", 1);
+         SendMessage(hWnd, WM_COMMAND, CMD_SAVE, 0);
+     }, With(kStartItems, {14}), {0, 1, 2, 3, 4, 5}},
+    {"SaveAsSucceeded", [](MenuStateTest& t) {
+         t.OpenSong();
+         MenuStateTest::DataFileTyping("8000", 1);
+         t.ThroughFileDialog(CMD_SAVEAS, "copy.voc");
+     }, With(kStartItems, {14}), {0, 1, 2, 3, 4, 5}},
     {"DataFileWithoutADocument", [](MenuStateTest&) { MenuStateTest::DataFileTyping("8000", 1); },
      kStartItems, kStartPopups},
 };
