@@ -6,31 +6,10 @@
 set -uo pipefail
 tavro=${1:?usage: file_dialog.sh path/to/tavro}
 tavro=$(realpath "$tavro")
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/tavro.log" ] && sed 's/^/tavro: /' "$work/tavro.log" >&2
-  exit 1
-}
+source "$(dirname "$0")/common.bash"
+on_failure() { [ -f "$work/tavro.log" ] && sed 's/^/tavro: /' "$work/tavro.log"; }
 command -v sox >/dev/null || fail "sox is needed to make and check the files"
-
-# Xvfb picks a free display itself, so this test may run beside the other ones.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-display=:$(head -n 1 "$work/display")
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-export DISPLAY=$display
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
+start_display
 
 # Waits for a window whose title is exactly $1; prints its id.
 wait_window() {

@@ -1,0 +1,30 @@
+# What the end-to-end scripts share: a work directory and the processes to end with it, a display
+# of their own (Xvfb picks a free one, so the scripts may run side by side), and the failure line.
+# Source it after `set -uo pipefail`; a script may define `on_failure` to print more on failure.
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if declare -F on_failure >/dev/null; then on_failure >&2; fi
+  exit 1
+}
+
+# Starts Xvfb on a free display and points DISPLAY and the toolkit at it.
+start_display() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=:$(head -n 1 "$work/display")
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break; sleep 0.1; done
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  unset QT_QPA_PLATFORM
+}
