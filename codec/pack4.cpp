@@ -155,24 +155,25 @@ int UnPack4()
         NotEnoughMemory();
         return 0;
     }
-    HGLOBAL hBuffer = GlobalAlloc(GMEM_MOVEABLE, 2 * L + 1);
-    if (!hBuffer) {
-        NotEnoughMemory();
-        return 0;
-    }
     DWORD needed = static_cast<DWORD>(lFileLength) + N;
     if (ImageBufferSize() < needed) {
         HGLOBAL grown = GlobalReAlloc(hMemoryData, needed, GMEM_ZEROINIT);
         if (!grown) {
-            GlobalFree(hBuffer);
             NotEnoughMemory();
             return 0;
         }
         hMemoryData = grown;
     }
+    // In place, without a second buffer: the tail moves up by N, the L packed bytes move to the
+    // end of the block's new room, and decoding runs forward from its start. Code j is read from
+    // N + j before samples 2j - 1 and 2j are written, and 2j <= N + j, so no unread code is
+    // overwritten.
     image = ImageBytes();
-    BYTE* out = GlobalLock(hBuffer);
-    const BYTE* in = image + bpDataBytes;
+    DWORD oldEnd = bpDataBytes + L;
+    std::memmove(image + oldEnd + N, image + oldEnd, static_cast<DWORD>(lFileLength) - oldEnd);
+    BYTE* out = image + bpDataBytes;
+    const BYTE* in = out + N;
+    std::memmove(out + N, out, L);
     const CodePair* pairs = CodePairs();
     int a = in[0];
     unsigned row = 0;
@@ -185,14 +186,10 @@ int UnPack4()
         out[2 * j] = static_cast<BYTE>(a);
         row = pair.next;
     }
-    DWORD oldEnd = bpDataBytes + L;
-    std::memmove(image + oldEnd + N, image + oldEnd, static_cast<DWORD>(lFileLength) - oldEnd);
-    std::memcpy(image + bpDataBytes, out, samples);
     BYTE* head = image + spDataBlockHeader;
     SetBlockLength(head, samples + 2);
     head[5] = PACKING_8BIT;
     lFileLength += static_cast<LONG>(N);
-    GlobalFree(hBuffer);
     ShrinkImage();  // the buffer may hold more than the image when the caller made room
     return 1;
 }

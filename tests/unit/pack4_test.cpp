@@ -134,8 +134,8 @@ TEST_F(Pack4Test, RefusesWhatCannotBeUnpacked)
 TEST_F(Pack4Test, MemoryShortageLeavesTheBlockPacked)
 {
     const Bytes image = WithMarker({0x80, 0x25, 0x75, 0x9C, 0xB9}, 1);
-    // 1: the room the command makes; 2: the unpacker's output buffer.
-    for (int failing : {1, 2}) {
+    // The room the command makes is the one allocation: the unpacker decodes in place.
+    for (int failing : {1}) {
         SCOPED_TRACE(failing);
         ClearMessageBoxLog();
         InstallImage(image);
@@ -150,11 +150,11 @@ TEST_F(Pack4Test, MemoryShortageLeavesTheBlockPacked)
         EXPECT_EQ(bDataSaved, 1);
         EXPECT_EQ(GlobalBlocksAlive(), 1u);
     }
-    // Called alone, the unpacker grows the image itself: its second allocation.
+    // Called alone, the unpacker grows the image itself: its only allocation.
     ClearMessageBoxLog();
     InstallImage(image);
     SetDataPointer(1);
-    SetAllocationFailure(2);
+    SetAllocationFailure(1);
     EXPECT_EQ(UnPack4(), 0);
     ExpectOneMessage("Not enough memory!", "Tavro Error", MB_ICONHAND);
     EXPECT_EQ(CurrentImage(), image);
