@@ -1,5 +1,5 @@
 // Speed of the sample engine against memcpy and memmove of the same bytes, measured in one run.
-// After the runs it prints each routine's time as a ratio to its baseline.
+// After the runs it times each routine and its baseline alternately and prints the ratios.
 #include "codec/pack4.h"
 #include "codec/silence_pack.h"
 #include "edit/effects.h"
@@ -10,10 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -249,41 +250,121 @@ void BM_EchoNearStart(benchmark::State& state)
     Restoring(state, LargeImage(), 0, [] { iEchoLen = 10; iNumEcho = 1; fEchoVol = 0.4f; }, [] { Echo(); });
 }
 
-// Collects the times of the runs and prints the ratios after the console report.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        struct Goal { const char* name; const char* base; double divisor; double goal; };
-        const Goal goals[] = {
-            {"BM_Effect<Invert>", "BM_Memcpy16", 1, 2},    {"BM_Effect<Amplify>", "BM_Memcpy16", 1, 2},
-            {"BM_Effect<Filter>", "BM_Memcpy16", 1, 2},    {"BM_FadeIn", "BM_Memcpy16", 1, 2},
-            {"BM_FadeOut", "BM_Memcpy16", 1, 2},           {"BM_EchoPerPass", "BM_Memcpy16", 2, 2},
-            {"BM_SilencePack", "BM_Memcpy16", 1, 2},       {"BM_Pack4", "BM_Memcpy16", 1, 8},
-            {"BM_UnPack4", "BM_Memcpy16", 1, 8},           {"BM_InsertNearStart", "BM_MemmoveTail64", 1, 1.5},
-            {"BM_DeleteNearStart", "BM_MemmoveTail64", 1, 1.5}, {"BM_EchoNearStart", "BM_MemmoveTail64", 1, 1.5},
-        };
-        std::printf("\n%-24s %-18s %8s %6s\n", "routine", "baseline", "ratio", "goal");
-        for (const auto& g : goals) {
-            auto a = times_.find(g.name), b = times_.find(g.base);
-            if (a == times_.end() || b == times_.end())
-                continue;
-            double ratio = a->second / g.divisor / b->second;
-            std::printf("%-24s %-18s %8.2f %6.1f %s\n", g.name, g.base, ratio, g.goal, ratio <= g.goal ? "met" : "MISSED");
-        }
-    }
+// Ratios that can be trusted: each routine and its baseline run alternately, one after the other,
+// so that both meet the same state of the machine; the median of the per-pair ratios is printed
+// with their minimum and maximum.
+double Seconds(void (*run)())
+{
+    auto start = std::chrono::steady_clock::now();
+    run();
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
-private:
-    std::map<std::string, double> times_;
+Bytes memcpySource, memcpyTarget, tailBuffer;
+void Memcpy16() { std::memcpy(memcpyTarget.data(), memcpySource.data(), kBlock); }
+void MemmoveTail64()
+{
+    static bool up = true;
+    const std::size_t tail = LargeImage().size() - 26;
+    if (up)
+        std::memmove(tailBuffer.data() + 7, tailBuffer.data(), tail);
+    else
+        std::memmove(tailBuffer.data(), tailBuffer.data() + 7, tail);
+    up = !up;
+}
+
+const Bytes& PackedImage()
+{
+    static const Bytes packed = [] {
+        Install(SoundImage(), 0);
+        Pack4();
+        return Bytes(ImageBytes(), ImageBytes() + lFileLength);
+    }();
+    return packed;
+}
+const Bytes& RestsImage()
+{
+    static const Bytes image = ImageOf(SoundWithRests(kBlock), 0);
+    return image;
+}
+
+struct Pair {
+    const char* name;
+    const Bytes& (*image)();  // installed before each run, outside the timing
+    void (*setup)();
+    void (*run)();
+    void (*baseline)();
+    const char* baselineName;
+    double divisor;  // runs of the baseline's work in one run of the routine
+    double goal;
 };
+
+void Nothing() {}
+void EffectSettings()
+{
+    fVolume = 1.25f;
+    iLevel = 8;
+    iEchoLen = 250;
+    iNumEcho = 2;
+    fEchoVol = 0.4f;
+}
+void ShortEcho()
+{
+    iEchoLen = 10;
+    iNumEcho = 1;
+    fEchoVol = 0.4f;
+}
+void InsertBlockAtStart()
+{
+    bBlockType = BLOCK_DATA;
+    Insert();
+}
+void PrepareDeleteAtStart()
+{
+    bBlockType = BLOCK_DATA;
+    Insert();
+    SetDataPointer(0);
+}
+void DeleteBlock() { Delete(); }
+
+const Pair PAIRS[] = {
+    {"Invert", SoundImage, EffectSettings, [] { Invert(); }, Memcpy16, "memcpy 16 MiB", 1, 2},
+    {"Amplify", SoundImage, EffectSettings, [] { Amplify(); }, Memcpy16, "memcpy 16 MiB", 1, 2},
+    {"Filter", SoundImage, EffectSettings, [] { Filter(); }, Memcpy16, "memcpy 16 MiB", 1, 2},
+    {"FadeIn", SoundImage, Nothing, [] { FadeIn(0.999f); }, Memcpy16, "memcpy 16 MiB", 1, 2},
+    {"FadeOut", SoundImage, Nothing, [] { FadeOut(0.001f); }, Memcpy16, "memcpy 16 MiB", 1, 2},
+    {"Echo per pass", SoundImage, EffectSettings, [] { Echo(); }, Memcpy16, "memcpy 16 MiB", 2, 2},
+    {"SilencePack", RestsImage, Nothing, [] { SilencePack(); }, Memcpy16, "memcpy 16 MiB", 1, 2},
+    {"Pack4", SoundImage, Nothing, [] { Pack4(); }, Memcpy16, "memcpy 16 MiB", 1, 8},
+    {"UnPack4", PackedImage, Nothing, [] { UnPack4(); }, Memcpy16, "memcpy 16 MiB", 1, 8},
+    {"Insert near start", LargeImage, Nothing, InsertBlockAtStart, MemmoveTail64, "memmove 64 MiB", 1, 1.5},
+    {"Delete near start", LargeImage, PrepareDeleteAtStart, DeleteBlock, MemmoveTail64, "memmove 64 MiB", 1, 1.5},
+    {"Echo near start", LargeImage, ShortEcho, [] { Echo(); }, MemmoveTail64, "memmove 64 MiB", 1, 1.5},
+};
+
+void PrintPairedRatios(int pairs)
+{
+    memcpySource = Sound(kBlock);
+    memcpyTarget.assign(kBlock, 0);
+    tailBuffer.assign(LargeImage().size() + 64, 0);
+    std::printf("\n%d alternating runs of each routine and its baseline; ratio = routine / baseline\n", pairs);
+    std::printf("%-18s %-15s %7s %7s %7s %5s\n", "routine", "baseline", "median", "min", "max", "goal");
+    for (const Pair& p : PAIRS) {
+        std::vector<double> ratios;
+        for (int i = 0; i < pairs; ++i) {
+            Install(p.image(), 0);
+            p.setup();
+            const double routine = Seconds(p.run);
+            const double base = Seconds(p.baseline);
+            ratios.push_back(routine / p.divisor / base);
+        }
+        std::sort(ratios.begin(), ratios.end());
+        const double median = ratios[ratios.size() / 2];
+        std::printf("%-18s %-15s %7.2f %7.2f %7.2f %5.1f %s\n", p.name, p.baselineName, median, ratios.front(),
+                    ratios.back(), p.goal, median <= p.goal ? "met" : "MISSED");
+    }
+}
 }  // namespace
 
 BENCHMARK(BM_Memcpy16)->Unit(benchmark::kMillisecond)->MinTime(0.3);
@@ -304,9 +385,9 @@ BENCHMARK(BM_EchoNearStart)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintPairedRatios(15);
     hMemoryData = GlobalFree(hMemoryData);
     return 0;
 }
