@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Times tavro-cli convert of a 16 MiB 8-bit mono .WAV to .VOC and back against cp of the same
-# file and sox doing the same conversions, in one run; measures our peak memory; prints ratios.
+# Times tavro-cli convert of a 16 MiB 8-bit mono .WAV to .VOC and back, and of a 65,534-block .VOC
+# to .WAV, against cp, dd, a safe save (copy, flush, rename), sox and ffmpeg, in one run; measures
+# our peak memory; prints ratios with their spread.
 # Usage: bash bench/convert_bench.sh /path/to/tavro-cli [runs]   (use a Release build)
-# Goals: each conversion within 1.5x of cp, at least 10x faster than sox, peak memory at most
-# the file's size + 8 MiB.
+# Goals: each conversion within 1.3x of the safe save, at least 10x faster than sox and 3x faster
+# than ffmpeg; the many-block file no slower than sox and at most 2x the one-block file; peak
+# memory at most the file's size + 8 MiB.
 set -euo pipefail
 CLI=$(realpath "${1:?usage: convert_bench.sh /path/to/tavro-cli [runs]}")
 RUNS=${2:-15}
@@ -25,45 +27,75 @@ EOF
 SIZE=$(stat -c %s in.wav)
 echo "input: in.wav, $SIZE bytes, 8-bit mono 11025 Hz; $RUNS runs each; in $WORK ($(stat -f -c %T .))"
 
-# The commands, in the order they are timed (each one's input exists before timing starts).
+# The 65,534-block file: data blocks of 4 samples each (640 KiB), and the same samples in one block.
+python3 - <<'EOF'
+import random, struct
+random.seed(2)
+head = b'Creative Voice File' + bytes([0x1A]) + struct.pack('<HHH', 26, 0x010A, 0x1129)
+def block(samples):
+    payload = bytes([166, 0]) + samples
+    return bytes([1]) + struct.pack('<I', len(payload))[:3] + payload
+samples = [random.randbytes(4) for _ in range(65534)]
+open('many.voc', 'wb').write(head + b''.join(block(s) for s in samples) + b'\0')
+open('one.voc', 'wb').write(head + block(b''.join(samples)) + b'\0')
+EOF
+
+# The commands (each one's input exists before timing starts). cp copies inside the kernel
+# (copy_file_range); dd copies through a user buffer, the floor for any program that reads the file
+# into memory and writes it out; "safe save" adds what every save should do: flush the new file to
+# disk, then rename it over the old one.
+command -v ffmpeg >/dev/null || { echo "ffmpeg is needed (Debian package ffmpeg)"; exit 1; }
 "$CLI" convert in.wav out.voc
 sox in.wav sox.voc
-# cp copies inside the kernel (copy_file_range); dd with 32 KiB pieces is the same copy through a
-# user buffer, the floor for any program that reads the file into memory and writes it out.
-NAMES=(cp "dd bs=32k" "tavro wav->voc" "tavro voc->wav" "sox wav->voc" "sox voc->wav")
+NAMES=(cp "dd bs=32k" "dd bs=1M" "safe save" "tavro wav->voc" "tavro voc->wav" "sox wav->voc" "sox voc->wav"
+       "ffmpeg wav->wav" "tavro many->wav" "tavro one->wav" "sox many->wav")
 COMMANDS=(
     "cp in.wav copy.wav"
     "dd if=in.wav of=dd.wav bs=32k status=none"
-    "$CLI convert in.wav out.voc"
-    "$CLI convert out.voc back.wav"
+    "dd if=in.wav of=dd1.wav bs=1M status=none"
+    "cat in.wav > safe.tmp && sync safe.tmp && mv safe.tmp safe.wav"
+    "'$CLI' convert in.wav out.voc"
+    "'$CLI' convert out.voc back.wav"
     "sox in.wav sox.voc"
     "sox sox.voc sox-back.wav"
+    "ffmpeg -v error -y -i in.wav -c:a pcm_u8 ffmpeg.wav"
+    "'$CLI' convert many.voc many.wav"
+    "'$CLI' convert one.voc one.wav"
+    "sox many.voc sox-many.wav"
 )
 
-declare -A MEDIAN  # milliseconds
-if command -v hyperfine >/dev/null; then
-    args=()
-    for i in "${!COMMANDS[@]}"; do args+=(-n "${NAMES[$i]}" "${COMMANDS[$i]}"); done
-    hyperfine -N --warmup 2 --runs "$RUNS" --export-json times.json "${args[@]}" >/dev/null
-    while IFS=$'\t' read -r name ms; do MEDIAN[$name]=$ms; done < <(python3 -c '
-import json
-for r in json.load(open("times.json"))["results"]:
-    print(r["command"], "%.2f" % (r["median"] * 1000), sep="\t")')
-    echo "timing: hyperfine (median of $RUNS runs after 2 warm-ups)"
-else
-    # Repeated runs timed with date +%s%N; the median of each.
-    for i in "${!COMMANDS[@]}"; do
-        times=()
-        for ((r = 0; r < RUNS + 2; r++)); do
-            start=$(date +%s%N)
-            ${COMMANDS[$i]} >/dev/null
-            end=$(date +%s%N)
-            ((r >= 2)) && times+=($(((end - start) / 1000)))
-        done
-        MEDIAN[${NAMES[$i]}]=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.2f", a[int((NR+1)/2)]/1000}')
-    done
-    echo "timing: date +%s%N loops (median of $RUNS runs after 2 warm-ups)"
-fi
+# Every command once per round, rounds repeated: each ratio is taken within a round, so both
+# commands meet the same state of the machine; the median of the rounds is printed with min and max.
+python3 - "$RUNS" "${#NAMES[@]}" "${NAMES[@]}" "${COMMANDS[@]}" >times.tsv <<'EOF'
+import subprocess, sys, time
+runs, n = int(sys.argv[1]), int(sys.argv[2])
+names, commands = sys.argv[3:3 + n], sys.argv[3 + n:3 + 2 * n]
+rounds = []
+for r in range(runs + 2):
+    times = {}
+    for name, command in zip(names, commands):
+        start = time.perf_counter()
+        subprocess.run(command, shell=True, check=True, stdout=subprocess.DEVNULL)
+        times[name] = (time.perf_counter() - start) * 1000
+    if r >= 2:
+        rounds.append(times)
+for name in names:
+    t = sorted(x[name] for x in rounds)
+    print("time", name, "%.2f" % t[len(t) // 2], sep="\t")
+def ratio(label, a, b, goal):
+    q = sorted(x[a] / x[b] for x in rounds)
+    print("ratio", label, "%.2f" % q[len(q) // 2], "%.2f" % q[0], "%.2f" % q[-1], goal, sep="\t")
+ratio("tavro wav->voc / safe save", "tavro wav->voc", "safe save", "<= 1.3")
+ratio("tavro voc->wav / safe save", "tavro voc->wav", "safe save", "<= 1.3")
+ratio("tavro wav->voc / cp", "tavro wav->voc", "cp", "")
+ratio("tavro wav->voc / dd bs=1M", "tavro wav->voc", "dd bs=1M", "")
+ratio("sox wav->voc / tavro wav->voc", "sox wav->voc", "tavro wav->voc", ">= 10")
+ratio("sox voc->wav / tavro voc->wav", "sox voc->wav", "tavro voc->wav", ">= 10")
+ratio("ffmpeg / tavro voc->wav", "ffmpeg wav->wav", "tavro voc->wav", ">= 3")
+ratio("tavro many->wav / sox many->wav", "tavro many->wav", "sox many->wav", "<= 1")
+ratio("tavro many->wav / tavro one->wav", "tavro many->wav", "tavro one->wav", "<= 2")
+EOF
+echo "timing: every command once a round, $RUNS rounds after 2 warm-ups; medians, ratios within rounds"
 
 # The conversion is lossless: the samples come back unchanged.
 cmp -s <(tail -c +45 in.wav) <(tail -c +45 back.wav) || { echo "back.wav samples differ from in.wav"; exit 1; }
@@ -82,16 +114,10 @@ PEAK_TO=$(peak "$CLI" convert in.wav out.voc)
 PEAK_BACK=$(peak "$CLI" convert out.voc back.wav)
 LIMIT=$(((SIZE + (8 << 20)) / 1024))
 
-printf '\n%-16s %10s\n' command "median ms"
-for name in "${NAMES[@]}"; do printf '%-16s %10s\n' "$name" "${MEDIAN[$name]}"; done
-python3 - "${MEDIAN[cp]}" "${MEDIAN[dd bs=32k]}" "${MEDIAN[tavro wav->voc]}" "${MEDIAN[tavro voc->wav]}" \
-    "${MEDIAN[sox wav->voc]}" "${MEDIAN[sox voc->wav]}" <<'EOF'
-import sys
-cp, dd, to_voc, to_wav, sox_voc, sox_wav = map(float, sys.argv[1:])
-print()
-for name, ours, sox in (("wav->voc", to_voc, sox_voc), ("voc->wav", to_wav, sox_wav)):
-    print(f"{name}: {ours / cp:.2f}x cp (goal <= 1.5), {ours / dd:.2f}x dd   sox is {sox / ours:.1f}x slower (goal >= 10)")
-EOF
+printf '\n%-18s %10s\n' command "median ms"
+awk -F'\t' '$1 == "time" {printf "%-18s %10s\n", $2, $3}' times.tsv
+printf '\n%-34s %7s %7s %7s  %s\n' ratio median min max goal
+awk -F'\t' '$1 == "ratio" {printf "%-34s %7s %7s %7s  %s\n", $2, $3, $4, $5, $6}' times.tsv
 echo
 echo "peak memory: wav->voc $PEAK_TO KiB, voc->wav $PEAK_BACK KiB; file size + 8 MiB = $LIMIT KiB"
 for p in "$PEAK_TO" "$PEAK_BACK"; do
