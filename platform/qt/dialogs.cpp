@@ -13,6 +13,9 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRadioButton>
+#include <QCheckBox>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QTimer>
 
@@ -91,23 +94,35 @@ ItemClass ClassOf(const DialogItemResource& item)
     return {"static", item.style};
 }
 
-// A one-line text the font makes wider than its place would wrap away its last words: it gets
-// the width it needs, keeping the side its alignment holds (where the dialog leaves room).
+// A one-line text the font makes wider than its place would wrap away or cut its last letters
+// (a label, or the text beside a radio button or check box): it gets the width it needs, keeping
+// the side its alignment holds (where the dialog leaves room).
 void FitOneLine(HWND control, QRect geometry, int twoLines)
 {
     NativeWindow* n = Native(control);
-    auto* label = n ? qobject_cast<QLabel*>(n->widget) : nullptr;
-    if (!label || geometry.height() >= twoLines || label->text().contains(QLatin1Char('\n')))
+    if (!n || geometry.height() >= twoLines)
         return;
-    const int need = QFontMetrics(label->font()).horizontalAdvance(label->text()) + 2;
+    int need = 0;
+    DWORD align = SS_LEFT;
+    if (auto* label = qobject_cast<QLabel*>(n->widget)) {
+        if (label->text().contains(QLatin1Char('\n')))
+            return;
+        need = QFontMetrics(label->font()).horizontalAdvance(label->text()) + 2;
+        align = n->style & 0x0F;
+    } else if (auto* button = qobject_cast<QAbstractButton*>(n->widget)) {
+        if (!qobject_cast<QRadioButton*>(button) && !qobject_cast<QCheckBox*>(button))
+            return;
+        need = button->sizeHint().width();
+    } else {
+        return;
+    }
     const int more = need - geometry.width();
     if (more <= 0)
         return;
-    const DWORD align = n->style & 0x0F;
     int left = align == SS_RIGHT ? more : align == SS_CENTER ? more / 2 : 0;
     left = std::min(left, geometry.x());
     geometry.adjust(-left, 0, more - left, 0);
-    label->setGeometry(geometry);
+    n->widget->setGeometry(geometry);
 }
 
 bool TakesInput(DialogItemKind kind)
@@ -232,7 +247,8 @@ int DialogBox(HINSTANCE, const char* name, HWND owner, DLGPROC proc)
         HWND control = CreateWindow(c.className, item.text, c.style | WS_CHILD | WS_VISIBLE, geometry.x(), geometry.y(),
                                     geometry.width(), geometry.height(), dialog, item.id, nullptr);
         controls.push_back(control);
-        if (item.kind == DialogItemKind::Static && control)
+        if ((item.kind == DialogItemKind::Static || item.kind == DialogItemKind::RadioButton ||
+             item.kind == DialogItemKind::CheckBox) && control)
             FitOneLine(control, geometry, 2 * by);
         if (item.kind == DialogItemKind::DefPushButton && control) {
             n->defaultId = item.id;

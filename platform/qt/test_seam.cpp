@@ -5,7 +5,10 @@
 #include "platform/qt/native.h"
 
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -236,6 +239,9 @@ std::string AccessibleNameOf(HWND control)
 bool ControlTextFits(HWND control)
 {
     NativeWindow* n = Native(control);
+    if (auto* button = n ? qobject_cast<QAbstractButton*>(n->widget) : nullptr)
+        return (!qobject_cast<QRadioButton*>(button) && !qobject_cast<QCheckBox*>(button)) ||
+               button->sizeHint().width() <= button->width();
     auto* label = n ? qobject_cast<QLabel*>(n->widget) : nullptr;
     if (!label)
         return true;

@@ -46,7 +46,8 @@ RECT MenuTitleRect(HWND hwnd, int position);
 int MenuBarWidth(HWND hwnd);
 // The child windows in the order they were made (a dialog's: its template's controls).
 std::vector<HWND> ChildWindows(HWND parent);
-// Whether a static text shows all of its text in its place (other controls: true).
+// Whether a static text, radio button or check box shows all of its text in its place (other
+// controls: true).
 bool ControlTextFits(HWND control);
 // The name a screen reader speaks for a control.
 std::string AccessibleNameOf(HWND control);

@@ -254,8 +254,10 @@ TEST_F(DialogTest, OneLineTextsShowWhole)
             const std::vector<HWND> controls = ChildWindows(dialog);
             ASSERT_EQ(controls.size(), resource->items.size());
             for (std::size_t i = 0; i < controls.size(); ++i)
-                if (resource->items[i].kind == DialogItemKind::Static && resource->items[i].cy < 16 &&
-                    !ControlTextFits(controls[i]))
+                if ((resource->items[i].kind == DialogItemKind::Static ||
+                     resource->items[i].kind == DialogItemKind::RadioButton ||
+                     resource->items[i].kind == DialogItemKind::CheckBox) &&
+                    resource->items[i].cy < 16 && !ControlTextFits(controls[i]))
                     cut.push_back(resource->items[i].text);
         });
         // A procedure that leaves every control to the layer; the unattended driver ends it.
