@@ -1,5 +1,6 @@
 // The file named on the command line, opened right after start-up: each kind by its extension,
 // other names as .VOC, a missing and a bad file, a relative name, and the state each leaves.
+#include "platform/missing_file_prompt.h"
 #include "tests/support/window_fixture.h"
 
 #include <unistd.h>
@@ -47,32 +48,45 @@ protected:
 
 TEST_F(OpenArgumentTest, OpensTheFileAsOpenDoesOrShowsWhyNot)
 {
+    struct Message {
+        std::string text;
+        const char* caption;
+        UINT type;
+    };
+    const std::string gone = (dir_ / "gone.voc").string();
     struct Case {
         const char* file;  // written in the test directory (nullptr: none) ...
         Bytes bytes;
         const char* named;  // ... and named on the command line
         Bytes image;        // the document afterwards (empty: none)
-        const char* text;   // the one message (nullptr: none)
-        UINT icon;
+        std::vector<Message> messages;
     };
     const Case cases[] = {
-        {"song.voc", VocImage(), "song.voc", VocImage(), nullptr, 0},
-        {"Tone.WAV", Wav8000(Samples()), "Tone.WAV", OneBlock(), nullptr, 0},
-        {"raw.Snd", Samples(), "raw.Snd", OneBlock(), nullptr, 0},
+        {"song.voc", VocImage(), "song.voc", VocImage(), {}},
+        {"Tone.WAV", Wav8000(Samples()), "Tone.WAV", OneBlock(), {}},
+        {"raw.Snd", Samples(), "raw.Snd", OneBlock(), {}},
         // Any other name is read as a .VOC file.
-        {"recording", VocImage(), "recording", VocImage(), nullptr, 0},
-        {"song.voc.bak", VocImage(), "song.voc.bak", VocImage(), nullptr, 0},
-        {"tone.txt", Wav8000(Samples()), "tone.txt", {}, "Bad file header block!", MB_ICONEXCLAMATION},
-        {nullptr, {}, "gone.voc", {}, "Error opening file gone.voc", MB_ICONHAND},
-        {"broken.wav", {'R', 'I', 'F', 'F', 0, 0}, "broken.wav", {}, "Bad .WAV file header block!",
-         MB_ICONEXCLAMATION},
+        {"recording", VocImage(), "recording", VocImage(), {}},
+        {"song.voc.bak", VocImage(), "song.voc.bak", VocImage(), {}},
+        {"tone.txt", Wav8000(Samples()), "tone.txt", {}, {{"Bad file header block!", "Tavro Error", MB_OK | MB_ICONEXCLAMATION}}},
+        // Missing: the loader's question (answered Cancel), then its error.
+        {nullptr, {}, "gone.voc", {},
+         {{"Cannot find file " + gone + ".\nCheck that it is there, then choose Retry.", "Tavro",
+           MB_RETRYCANCEL | MB_ICONEXCLAMATION},
+          {"Error opening file gone.voc", "Tavro Error", MB_OK | MB_ICONHAND}}},
+        {"broken.wav", {'R', 'I', 'F', 'F', 0, 0}, "broken.wav", {},
+         {{"Bad .WAV file header block!", "Tavro Error", MB_OK | MB_ICONEXCLAMATION}}},
     };
+    // As the program runs: a missing file is asked after first.
+    InstallMissingFilePrompt(QUESTION_CAPTION);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);
         Start();
         ClearMessageBoxLog();
         if (c.file)
             WriteFileBytes((dir_ / c.file).string(), c.bytes);
+        else
+            QueueMessageBoxAnswer(IDCANCEL);
         OpenFileArgument(hWnd, (dir_ / c.named).string().c_str());
         PumpEvents();
 
@@ -80,16 +94,17 @@ TEST_F(OpenArgumentTest, OpensTheFileAsOpenDoesOrShowsWhyNot)
         EXPECT_EQ(std::string(szFilePath), directory);
         EXPECT_STREQ(szFileName, c.named);
         EXPECT_EQ(std::string(szFileSpec), directory + "*.voc");  // the file dialog lists its directory
-        if (c.text) {
-            ASSERT_EQ(MessageBoxLog().size(), 1u);
-            EXPECT_EQ(MessageBoxLog()[0].text, c.text);
-            EXPECT_EQ(MessageBoxLog()[0].caption, "Tavro Error");
-            EXPECT_EQ(MessageBoxLog()[0].icon(), c.icon);
+        ASSERT_EQ(MessageBoxLog().size(), c.messages.size());
+        for (std::size_t i = 0; i < c.messages.size(); ++i) {
+            EXPECT_EQ(MessageBoxLog()[i].text, c.messages[i].text);
+            EXPECT_EQ(MessageBoxLog()[i].caption, c.messages[i].caption);
+            EXPECT_EQ(MessageBoxLog()[i].type & (MB_TYPEMASK | MB_ICONMASK), c.messages[i].type);
+        }
+        if (c.image.empty()) {
             EXPECT_FALSE(bDataFileLoaded);
             EXPECT_EQ(CurrentImage(), Bytes());
             EXPECT_TRUE(Empty());
         } else {
-            EXPECT_TRUE(MessageBoxLog().empty()) << MessageBoxLog()[0].text;
             ASSERT_TRUE(bDataFileLoaded);
             EXPECT_TRUE(bDataSaved);
             EXPECT_EQ(CurrentImage(), c.image);
@@ -104,6 +119,7 @@ TEST_F(OpenArgumentTest, OpensTheFileAsOpenDoesOrShowsWhyNot)
         ResetProgramState();
         ResetWindowGlobals();
     }
+    SetMissingFilePrompt(nullptr);
 }
 
 TEST_F(OpenArgumentTest, ARelativeNameIsOpenedFromTheWorkingDirectoryAndKeptAbsolute)
