@@ -24,8 +24,8 @@ share/icons/hicolor/16x16/apps/tavro.png
 share/icons/hicolor/32x32/apps/tavro.png
 share/icons/hicolor/48x48/apps/tavro.png
 share/icons/hicolor/64x64/apps/tavro.png
-share/man/man1/tavro-cli.1
-share/man/man1/tavro.1
+share/man/man1/tavro-cli.1.gz
+share/man/man1/tavro.1.gz
 share/mime/packages/tavro.xml"
 actual=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
 [ "$actual" = "$expected" ] || fail "installed files:
@@ -52,7 +52,7 @@ xmllint --noout "$root/share/mime/packages/tavro.xml" || fail "the file type is 
 grep -q 'value="Creative Voice File\\x1a"' "$root/share/mime/packages/tavro.xml" || fail "the file type's magic"
 
 for page in tavro tavro-cli; do
-  grep -q "\"tavro $version\"" "$root/share/man/man1/$page.1" || fail "$page.1 does not carry version $version"
+  zcat "$root/share/man/man1/$page.1.gz" | grep -q "\"tavro $version\"" || fail "$page.1 does not carry version $version"
 done
 (cd / && "$root/bin/tavro-cli" --version) >"$work/version" 2>&1
 [ "$(cat "$work/version")" = "tavro-cli $version" ] || fail "installed tavro-cli --version: $(cat "$work/version")"

@@ -104,7 +104,7 @@ kill "${pids[-1]}"
 apt-get purge -y -qq tavro >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "apt-get purge tavro"; }
 dpkg -s tavro >/dev/null 2>&1 && fail "the package is still installed"
 for f in /usr/bin/tavro /usr/bin/tavro-cli /usr/share/applications/tavro.desktop /usr/share/mime/packages/tavro.xml \
-  /usr/share/man/man1/tavro.1 /usr/share/man/man1/tavro-cli.1 /usr/share/icons/hicolor/48x48/apps/tavro.png; do
+  /usr/share/man/man1/tavro.1.gz /usr/share/man/man1/tavro-cli.1.gz /usr/share/icons/hicolor/48x48/apps/tavro.png; do
   [ -e "$f" ] && fail "$f is left after removal"
 done
 grep -q 'Creative Voice File' /usr/share/mime/magic && fail "the .VOC magic is left in the MIME database"
