@@ -13,7 +13,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 export DEBIAN_FRONTEND=noninteractive
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
-dpkg -s tavro >/dev/null 2>&1 && fail "a tavro package is installed already"
+if dpkg -s tavro >/dev/null 2>&1; then
+  echo "removing the tavro package left by an earlier run"
+  apt-get purge -y -qq tavro >/dev/null 2>&1 || fail "cannot remove the installed tavro package"
+fi
 
 work=$(mktemp -d)
 pids=()
