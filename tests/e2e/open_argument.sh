@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts tavro under its own Xvfb with a .VOC file as its argument, as a file manager's "Open
 # with" does, and reads the file's name off the window (tesseract on a screenshot of the strip
-# where the name is drawn); then with a missing file, whose message box names it.
+# where the name is drawn); then with a missing file, whose message box names it; then with two.
 # Usage: open_argument.sh path/to/tavro
 set -uo pipefail
 tavro=$(command -v "${1:?usage: open_argument.sh path/to/tavro}") || { echo "FAIL: no tavro at $1" >&2; exit 1; }
@@ -91,4 +91,12 @@ text=$(read_box 'Tavro Error') || fail "no message box \"Tavro Error\" after Can
 grep -q 'Error opening file gone.voc' <<<"$text" || fail "the message box reads: $text"
 xdotool search --name '^Multimedia Tavro$' >/dev/null || fail "no main window behind the message"
 echo "a missing file: asked, then \"Error opening file gone.voc\""
+
+# More than one file: the usage, and exit status 2.
+"$tavro" one.voc two.voc >"$work/two.out" 2>"$work/two.err"
+code=$?
+[ "$code" = 2 ] || fail "tavro with two files ended with $code, not 2"
+grep -vx 'QStandardPaths:.*' "$work/two.err" | cmp -s - <(echo 'usage: tavro [FILE]') ||
+  fail "tavro with two files says: $(cat "$work/two.err")"
+echo "two files: \"usage: tavro [FILE]\", exit 2"
 echo PASS
