@@ -2,11 +2,10 @@
 #pragma once
 
 #include "include/brelm31.h"
+#include "voice/file_name.h"
 
 #include <string>
 #include <vector>
-
-enum class FileKind { Voc, Wav, Snd };
 
 inline constexpr int EXIT_OK = 0;
 inline constexpr int EXIT_MESSAGE = 1;  // a routine showed its message
@@ -19,8 +18,6 @@ struct Args {
 // A usage error: the text and the usage line on standard error; returns EXIT_USAGE.
 int UsageError(const std::string& text, const char* usage);
 
-// "voc", "wav" or "snd", case-insensitively; false for anything else.
-bool ParseKind(const std::string& text, FileKind* kind);
 // The kind that --type/--from/--to named, or else the file name's extension.
 bool KindFor(const std::string& path, const std::string& option, FileKind* kind);
 const char* KindName(FileKind kind);

@@ -1,16 +1,19 @@
-// The command table and the file commands that the window has: Stop's guard, Open, Save,
-// Save As, Exit and New.
+// The command table and the file commands that the window has: Stop's guard, Open (also of
+// the file named on the command line), Save, Save As, Exit and New.
 #include "shell/commands.h"
 #include "platform/controls.h"
 #include "shell/menu_commands.h"
 #include "shell/shell.h"
 #include "platform/msgbox.h"
 #include "view/file_dialog.h"
+#include "voice/file_name.h"
 #include "voice/image.h"
 #include "voice/load.h"
 #include "voice/save.h"
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace {
 CommandObserver observer = nullptr;
@@ -49,6 +52,25 @@ struct FileChoice {
     }
 };
 
+// Open after the save question: reads the file named by szFilePath, szFileName and the kind.
+void ReadChosenFile(HWND hwnd)
+{
+    ShowWindow(hwndscroll, SW_HIDE);
+    if (ReadVoiceData()) {
+        SetDataPointer(0);
+        if (SetPointers()) {
+            EnableMenuItem(hMenu, CMD_SAVEAS, MF_ENABLED);
+            EnableMenuItem(hMenu, MENU_POS_EFFECTS, MF_BYPOSITION | MF_ENABLED);
+            EnableMenuItem(hMenu, MENU_POS_COMPRESSION, MF_BYPOSITION | MF_ENABLED);
+            DrawMenuBar(hwnd);
+            std::strcpy(szLastFile, szFileName);
+            bDataFileLoaded = 1;
+            bDataSaved = 1;
+        }
+    }
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
 void Open(HWND hwnd, LPARAM)
 {
     SendMessage(hwnd, WM_COMMAND, CMD_STOP, 0);
@@ -66,20 +88,7 @@ void Open(HWND hwnd, LPARAM)
     if (bCancel)
         return;
     chosen.Put();
-    ShowWindow(hwndscroll, SW_HIDE);
-    if (ReadVoiceData()) {
-        SetDataPointer(0);
-        if (SetPointers()) {
-            EnableMenuItem(hMenu, CMD_SAVEAS, MF_ENABLED);
-            EnableMenuItem(hMenu, MENU_POS_EFFECTS, MF_BYPOSITION | MF_ENABLED);
-            EnableMenuItem(hMenu, MENU_POS_COMPRESSION, MF_BYPOSITION | MF_ENABLED);
-            DrawMenuBar(hwnd);
-            std::strcpy(szLastFile, szFileName);
-            bDataFileLoaded = 1;
-            bDataSaved = 1;
-        }
-    }
-    InvalidateRect(hwnd, nullptr, TRUE);
+    ReadChosenFile(hwnd);
 }
 
 void Save(HWND hwnd, LPARAM)
@@ -214,3 +223,31 @@ void DoCommand(HWND hwnd, WPARAM id, LPARAM lParam)
 }
 
 void ObserveCommands(CommandObserver o) { observer = o; }
+
+void OpenFileArgument(HWND hwnd, const char* path)
+{
+    SendMessage(hwnd, WM_COMMAND, CMD_STOP, 0);
+    bOpen = 1;
+    std::strcpy(szLastFile, szFileName);
+    New();
+    if (bCancel)
+        return;
+    FileKind kind = FileKind::Voc;
+    KindFromExtension(path, &kind);
+    // The directory absolute, as the dialog gives it, so that a later change of the working
+    // directory does not move the document.
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path full = fs::absolute(path, error);
+    if (error)
+        full = path;
+    std::string directory = full.parent_path().lexically_normal().string();
+    if (directory.empty() || directory.back() != '/')
+        directory += '/';
+    std::strcpy(szFileOld, szFileName);
+    NameDocumentFile(directory + full.filename().string(), kind);
+    std::string spec = std::string(szFilePath) + "*.voc";
+    if (spec.size() < FILE_NAME_MAX)
+        std::strcpy(szFileSpec, spec.c_str());
+    ReadChosenFile(hwnd);
+}

@@ -6,6 +6,10 @@
 // The WM_COMMAND branch of the window procedure.
 void DoCommand(HWND hwnd, WPARAM id, LPARAM lParam);
 
+// Opens the file at `path` as Open does with a file chosen in its dialog, of the kind its
+// extension names (.VOC for any other name): the command line's file at start-up.
+void OpenFileArgument(HWND hwnd, const char* path);
+
 // Tests: called with every command id the window receives, before it is routed.
 using CommandObserver = void (*)(WPARAM id);
 void ObserveCommands(CommandObserver observer);

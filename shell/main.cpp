@@ -1,4 +1,4 @@
-// tavro: the window program. Without a display it says so and ends.
+// tavro [FILE]: the window program, opening FILE when given. Without a display it says so and ends.
 #include "platform/missing_file_prompt.h"
 #include "platform/application.h"
 #include "shell/shell.h"
@@ -13,7 +13,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tavro: %s\n", why.c_str());
         return 1;
     }
-    StartApplication(argc, argv);
+    StartApplication(argc, argv);  // takes Qt's own options out of argv
+    if (argc > 2) {
+        std::fprintf(stderr, "usage: tavro [FILE]\n");
+        return 2;
+    }
     InstallMissingFilePrompt(QUESTION_CAPTION);
-    return WINMAIN(CurrentInstance(), PreviousInstance(), "", SW_SHOWNORMAL);
+    return WINMAIN(CurrentInstance(), PreviousInstance(), argc == 2 ? argv[1] : "", SW_SHOWNORMAL);
 }

@@ -3,8 +3,9 @@
 
 #include "shell/window_globals.h"
 
-// Registers the class (first copy only), creates, shows and paints the main window, then runs
-// the message loop; returns the quit message's code, or 0 when the window cannot be had.
+// Registers the class (first copy only), creates, shows and paints the main window, opens the
+// file lpszCmdParam names (when not empty), then runs the message loop; returns the quit
+// message's code, or 0 when the window cannot be had.
 int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char* lpszCmdParam, int nCmdShow);
 // WINMAIN up to the message loop; FALSE when the class or the window cannot be had.
 BOOL StartMainWindow(HINSTANCE hInstance, HINSTANCE hPrevInstance);

@@ -1,5 +1,7 @@
-// The entry routine: the window class (first copy only), the main window, the message loop.
+// The entry routine: the window class (first copy only), the main window, the file named on the
+// command line, the message loop.
 #include "platform/application.h"
+#include "shell/commands.h"
 #include "shell/shell.h"
 
 BOOL StartMainWindow(HINSTANCE hInstance, HINSTANCE hPrevInstance)
@@ -34,9 +36,11 @@ BOOL StartMainWindow(HINSTANCE hInstance, HINSTANCE hPrevInstance)
     return TRUE;
 }
 
-int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char*, int)
+int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char* lpszCmdParam, int)
 {
     if (!StartMainWindow(hInstance, hPrevInstance))
         return 0;
+    if (lpszCmdParam && *lpszCmdParam)
+        OpenFileArgument(hWnd, lpszCmdParam);
     return RunMessageLoop();
 }
