@@ -8,27 +8,8 @@ tavro=$(command -v "${1:?usage: open_argument.sh path/to/tavro}") || { echo "FAI
 tavro=$(realpath "$tavro")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v tesseract >/dev/null || fail "tesseract is missing (scripts/install-deps.sh)"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-display=""
-for n in $(seq 91 199); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
-done
-[ -n "$display" ] || fail "no free display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-[ -e "/tmp/.X11-unix/X${display#:}" ] || fail "Xvfb did not start on $display"
-export DISPLAY=$display
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
+source "$(dirname "$0")/common.bash"
+start_display
 
 # A .VOC file: the header, one data block of 200 samples at 8000 Hz, the terminator.
 voc=$work/HELLO.VOC
