@@ -1,0 +1,219 @@
+// The file overview, the block information and the overview scroll bar: tiles and the current
+// tile's mark from pixels, each block type's labels and value control, picking a tile and the
+// write-back of typed values, scrolling the overview.
+#include "platform/qt/native.h"
+#include "platform/resources.h"
+#include "tests/support/window_fixture.h"
+#include "view/block_views.h"
+
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace {
+constexpr COLORREF TEAL = RGB(0, 128, 128);
+constexpr COLORREF BLACK = RGB(0, 0, 0);
+
+COLORREF Inverted(COLORREF c) { return c ^ 0xFFFFFF; }
+
+QImage Tile(int type)
+{
+    return QImage(FindBitmapResource(("BLT" + std::to_string(type)).c_str())).convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether the client shows the tile of `type` at slot `slot`, inverted in its first 31 columns when asked.
+::testing::AssertionResult ShowsTile(int slot, int type, bool inverted)
+{
+    const QImage tile = Tile(type), client = ClientPixels(hWnd);
+    const int left = 32 * slot, top = int(0.55 * ysize);
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x) {
+            const QRgb p = tile.pixel(x, y);
+            COLORREF want = RGB(BYTE(qRed(p)), BYTE(qGreen(p)), BYTE(qBlue(p)));
+            if (inverted && x < 31)
+                want = Inverted(want);
+            if (ClientPixel(hWnd, left + x, top + y) != want)
+                return ::testing::AssertionFailure() << "slot " << slot << " differs at " << x << ',' << y;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// Whether the text cell of `chars` characters at (x, y) holds drawn (black) pixels.
+bool HasText(int x, int y, int chars)
+{
+    for (int py = y; py < y + ychar; ++py)
+        for (int px = x; px < x + chars * xchar; ++px)
+            if (ClientPixel(hWnd, px, py) == BLACK)
+                return true;
+    return false;
+}
+
+Bytes EveryType()
+{
+    return ImageBuilder()
+        .Data(166, 0, Bytes(10, 128))
+        .Continuation(Bytes(7, 128))
+        .Silence(11025, 166)
+        .Marker(42)
+        .Message("Hello")
+        .RepeatStart(0)
+        .RepeatEnd()
+        .Raw(BLOCK_UNKNOWN, Bytes(5, 0))
+        .End()
+        .Build();
+}
+}  // namespace
+
+class BlockViewTest : public WindowTest {
+protected:
+    void Show(const Bytes& image, int width = 640, int height = 480)
+    {
+        Start();
+        ResizeClient(hWnd, width, height);
+        Load(image, "views.voc", true);
+        Repaint();
+    }
+    static void Repaint()
+    {
+        InvalidateRect(hWnd, nullptr, TRUE);
+        PumpEvents();
+    }
+    // The user's left button on the client area.
+    static void Mouse(QEvent::Type type, int x, int y)
+    {
+        QWidget* client = Native(hWnd)->client;
+        QMouseEvent event(type, QPointF(x, y), client->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(client, &event);
+        PumpEvents();
+    }
+    static void Click(int x, int y)
+    {
+        Mouse(QEvent::MouseButtonPress, x, y);
+        Mouse(QEvent::MouseButtonRelease, x, y);
+    }
+    static int TileRow() { return int(0.55 * ysize) + 10; }
+};
+
+TEST_F(BlockViewTest, OverviewShowsOneTilePerBlockWithTheCurrentOneInverted)
+{
+    Show(EveryType());
+    ASSERT_EQ(wBlockCount, 9);
+    for (int type = 0; type < 9; ++type)
+        EXPECT_TRUE(ShowsTile(type, (type + 1) % 9, type == 0));
+    // Background after the last tile.
+    EXPECT_EQ(ClientPixel(hWnd, 9 * 32 + 5, TileRow()), TEAL);
+
+    wCurrentBlock = 4;
+    Repaint();
+    EXPECT_TRUE(ShowsTile(0, 1, false));
+    EXPECT_TRUE(ShowsTile(4, 5, true));
+
+    // Scrolled past the current block: slot 0 holds block 3 and no tile is inverted.
+    wFilePos = 3;
+    wCurrentBlock = 1;
+    Repaint();
+    for (int slot = 0; slot < 6; ++slot)
+        EXPECT_TRUE(ShowsTile(slot, (slot + 4) % 9, false));
+}
+
+TEST_F(BlockViewTest, BlockInformationShowsEachTypesLabelsAndValue)
+{
+    struct Case {
+        WORD block;
+        const char* first;
+        int firstChars;
+        double firstRow;
+        const char* second;
+        int secondChars;
+        HWND* control;
+        const char* value;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, "Data Block", 5, 0.79, "bytes long", 5, &hwndstatic, "10", "Data Block, bytes long"},
+        {1, "Data Block", 5, 0.79, "bytes long", 5, &hwndstatic, "7", "Data Block, bytes long"},
+        {2, "Silence Block", 7, 0.79, "milliseconds", 6, &hwndedit, "1000", "Silence Block, milliseconds"},
+        {3, "Marker Block", 6, 0.79, nullptr, 0, &hwndedit, "42", "Marker Block"},
+        {4, "Message Block", 7, 0.79, nullptr, 0, &hwndbigedit, "Hello", "Message Block"},
+        {5, "Repeat Start Block", 9, 0.79, "times", 2, &hwndedit, "1", "Repeat Start Block, times"},
+        {6, "Repeat End Block", 8, 0.85, nullptr, 0, nullptr, nullptr, nullptr},
+        {7, "Unknown block type", 9, 0.79, "bytes long", 5, &hwndstatic, "5", "Unknown block type, bytes long"},
+        {8, "End of file block", 8, 0.85, nullptr, 0, nullptr, nullptr, nullptr},
+    };
+    Show(EveryType());
+    const double H = ysize;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        wCurrentBlock = c.block;
+        lSamplingRate = 11025;  // the document reset's rate
+        Repaint();
+        EXPECT_TRUE(HasText(xsize / 2 - c.firstChars * xchar, int(c.firstRow * H), int(std::strlen(c.first))));
+        if (c.second) {
+            EXPECT_TRUE(HasText(xsize / 2 - c.secondChars * xchar, int(0.91 * H), int(std::strlen(c.second))));
+        } else if (c.firstRow == 0.79) {
+            EXPECT_FALSE(HasText(0, int(0.91 * H), xsize / xchar));
+        }
+        for (HWND control : {hwndstatic, hwndedit, hwndbigedit})
+            EXPECT_EQ(bool(IsWindowVisible(control)), c.control && control == *c.control) << GetDlgCtrlID(control);
+        if (c.control) {
+            EXPECT_EQ(ControlTextOf(*c.control), c.value);
+            EXPECT_EQ(AccessibleNameOf(*c.control), c.name);
+        }
+    }
+}
+
+TEST_F(BlockViewTest, ScrollBarsHaveNames)
+{
+    Start();
+    EXPECT_EQ(AccessibleNameOf(hwndscroll), "Sampling Rate");
+    EXPECT_EQ(AccessibleNameOf(hwndblockscroll), "Blocks");
+}
+
+TEST_F(BlockViewTest, OverviewScrollBarMovesTheFirstShownBlock)
+{
+    ImageBuilder builder;
+    for (int i = 0; i < 299; ++i)
+        builder.Marker(WORD(i));
+    Show(builder.End().Build());
+    ASSERT_EQ(wBlockCount, 300);
+    EXPECT_TRUE(IsWindowVisible(hwndblockscroll));
+    // Ten cells: max 290, page 72. The handler works with the width of the last repaint.
+    xsize = 320;
+    struct Step {
+        WPARAM code;
+        WORD thumb;
+        WORD pos;
+    };
+    const Step steps[] = {
+        {SB_BOTTOM, 0, 290},     {SB_LINEDOWN, 0, 290}, {SB_PAGEUP, 0, 217}, {SB_LINEUP, 0, 216},
+        {SB_PAGEDOWN, 0, 289},   {SB_PAGEDOWN, 0, 290}, {SB_TOP, 0, 0},      {SB_LINEUP, 0, 0},
+        {SB_PAGEUP, 0, 0},       {SB_PAGEDOWN, 0, 73},  {SB_THUMBTRACK, 120, 120},
+        {SB_THUMBPOSITION, 7, 7}, {SB_ENDSCROLL, 99, 7},
+    };
+    for (const Step& s : steps) {
+        SendMessage(hWnd, WM_HSCROLL, s.code, MAKELONG(s.thumb, ID_BLOCKSCROLL));
+        EXPECT_EQ(wFilePos, s.pos) << "code " << s.code;
+        EXPECT_EQ(GetScrollPos(hwndblockscroll, SB_CTL), s.pos);
+    }
+    int low = -1, high = -1;
+    GetScrollRange(hwndblockscroll, SB_CTL, &low, &high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 290);
+
+    // At the bottom block 290 is in the first cell and the terminator in the last.
+    SendMessage(hWnd, WM_HSCROLL, SB_BOTTOM, 0);
+    EXPECT_TRUE(ShowsTile(0, BLOCK_MARKER, false));
+    EXPECT_TRUE(ShowsTile(9, BLOCK_END, false));
+}
+
+TEST_F(BlockViewTest, OverviewScrollWithFewerBlocksThanCellsOnlySetsTheRange)
+{
+    Show(EveryType());
+    SetScrollRange(hwndblockscroll, SB_CTL, 0, 50, FALSE);
+    SendMessage(hWnd, WM_HSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(wFilePos, 0);
+    // The range 0 ... 9 − 20 is set; the scroll bar holds it as an empty range.
+    int low = -1, high = -1;
+    GetScrollRange(hwndblockscroll, SB_CTL, &low, &high);
+    EXPECT_LE(high, 0);
+}
