@@ -6,6 +6,7 @@
 #include "tests/support/window_fixture.h"
 #include "view/block_views.h"
 
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -216,4 +217,196 @@ TEST_F(BlockViewTest, OverviewScrollWithFewerBlocksThanCellsOnlySetsTheRange)
     int low = -1, high = -1;
     GetScrollRange(hwndblockscroll, SB_CTL, &low, &high);
     EXPECT_LE(high, 0);
+}
+
+TEST_F(BlockViewTest, ClickOnATileMakesItCurrentAndEmptySlotsDoNothing)
+{
+    Show(EveryType());  // 640 wide: 20 whole slots, 9 of them used
+    Click(3 * 32 + 5, TileRow());
+    EXPECT_EQ(wCurrentBlock, 3);
+    EXPECT_TRUE(ShowsTile(3, BLOCK_MARKER, true));
+    EXPECT_TRUE(ShowsTile(0, BLOCK_DATA, false));
+    EXPECT_TRUE(IsWindowVisible(hwndedit));
+
+    // Above the tiles, below their live band, after the last block: nothing changes.
+    for (auto [x, y] : {std::pair{5, int(0.55 * ysize) - 1}, std::pair{5, int(0.55 * ysize) + 33},
+                        std::pair{9 * 32 + 1, TileRow()}}) {
+        Click(x, y);
+        EXPECT_EQ(wCurrentBlock, 3) << x << ',' << y;
+    }
+    EXPECT_EQ(Count(CMD_STOP), 4);  // every button down stops first
+}
+
+TEST_F(BlockViewTest, PartialSlotAtTheRightEdgeIsNotATile)
+{
+    ImageBuilder builder;
+    for (int i = 0; i < 30; ++i)
+        builder.Marker(WORD(i));
+    Show(builder.End().Build(), 650, 480);  // 20 whole slots and 10 pixels
+    Click(645, TileRow());
+    EXPECT_EQ(wCurrentBlock, 0);
+    Click(639, TileRow());
+    EXPECT_EQ(wCurrentBlock, 19);
+}
+
+TEST_F(BlockViewTest, LeavingABlockWritesBackTheTypedValue)
+{
+    struct Case {
+        const char* name;
+        Bytes image;
+        const char* typed;
+        WORD stored;
+    };
+    const Case cases[] = {
+        {"marker 0", ImageBuilder().Marker(5).Marker(6).End().Build(), "0", 1},
+        {"marker 70000", ImageBuilder().Marker(5).Marker(6).End().Build(), "70000", 65534},
+        {"marker with blanks and a tail", ImageBuilder().Marker(5).Marker(6).End().Build(), "  123x4", 123},
+        {"silence 1000 ms", ImageBuilder().Silence(1, 166).Marker(6).End().Build(), "1000", 11025},
+        {"silence 10000 ms", ImageBuilder().Silence(1, 166).Marker(6).End().Build(), "10000", 65535},
+        {"repeat 3", ImageBuilder().RepeatStart(7).Marker(6).End().Build(), "3", 2},
+        {"repeat 0", ImageBuilder().RepeatStart(7).Marker(6).End().Build(), "0", 0},
+    };
+    Start();
+    ResizeClient(hWnd, 640, 480);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.image, "values.voc", true);
+        lSamplingRate = 11025;
+        Repaint();
+        ASSERT_TRUE(IsWindowVisible(hwndedit));
+        SetFocus(hWnd);
+        DriveFocus(hwndedit);
+        EXPECT_TRUE(bBlockDataChanged);
+        DriveSetText(hWnd, ID_EDIT, c.typed);
+        EnableMenuItem(hMenu, CMD_SAVE, MF_GRAYED);
+        Click(32 + 5, TileRow());
+        EXPECT_EQ(wCurrentBlock, 1);
+        const Bytes image = CurrentImage();
+        EXPECT_EQ(image[26 + 4] + 256 * image[26 + 5], c.stored);
+        EXPECT_FALSE(bBlockDataChanged);
+        EXPECT_FALSE(bDataSaved);
+        EXPECT_TRUE(Enabled(CMD_SAVE));
+        EXPECT_TRUE(Enabled(CMD_SAVEAS));
+    }
+}
+
+TEST_F(BlockViewTest, LeavingABlockWithoutValueStillMarksTheDocumentChanged)
+{
+    Show(ImageBuilder().RepeatEnd().Marker(1).End().Build());
+    const Bytes before = CurrentImage();
+    bBlockDataChanged = 1;
+    Click(32 + 5, TileRow());
+    EXPECT_EQ(CurrentImage(), before);
+    EXPECT_FALSE(bDataSaved);
+    EXPECT_TRUE(Enabled(CMD_SAVE));
+}
+
+TEST_F(BlockViewTest, MessageRewriteMovesTheLaterBlocks)
+{
+    const Bytes samples{1, 2, 3, 250, 5};
+    auto image = [&](const char* text) {
+        return ImageBuilder().Message(text).Data(166, 0, samples).Marker(9).End().Build();
+    };
+    Start();
+    ResizeClient(hWnd, 640, 480);
+    for (const char* typed : {"Hello, world", "Hi", "Hallo", ""}) {
+        SCOPED_TRACE(typed);
+        Load(image("Hello"), "message.voc", true);
+        Repaint();
+        ASSERT_TRUE(IsWindowVisible(hwndbigedit));
+        EXPECT_EQ(ControlTextOf(hwndbigedit), "Hello");
+        SetFocus(hWnd);
+        DriveFocus(hwndbigedit);
+        EXPECT_TRUE(bBlockDataChanged);
+        DriveSetText(hWnd, ID_BIGEDIT, typed);
+        Click(2 * 32 + 5, TileRow());
+        EXPECT_EQ(CurrentImage(), image(typed));
+        EXPECT_EQ(lFileLength, LONG(image(typed).size()));
+        EXPECT_EQ(wCurrentBlock, 2);
+    }
+}
+
+TEST_F(BlockViewTest, MessageThatCannotGrowKeepsItsOldText)
+{
+    const Bytes image = ImageBuilder().Message("Hi").Marker(9).End().Build();
+    Show(image);
+    DriveFocus(hwndbigedit);
+    DriveSetText(hWnd, ID_BIGEDIT, "Hello there");
+    SetAllocationFailure(1);
+    Click(32 + 5, TileRow());
+    SetAllocationFailure(0);
+    EXPECT_EQ(CurrentImage(), image);
+    ASSERT_EQ(MessageBoxLog().size(), 1u);
+    EXPECT_EQ(MessageBoxLog()[0].text, "Not enough memory to perform operation!");
+    EXPECT_EQ(MessageBoxLog()[0].caption, "Tavro Error");
+    EXPECT_EQ(MessageBoxLog()[0].icon(), MB_ICONEXCLAMATION);
+    EXPECT_FALSE(bDataSaved);
+    EXPECT_TRUE(Enabled(CMD_SAVE));
+    EXPECT_EQ(wCurrentBlock, 1);
+}
+
+TEST_F(BlockViewTest, DoubleClickOpensASoundBlockAndClosesIt)
+{
+    Show(ImageBuilder().Marker(1).Data(156, 0, Bytes(400, 128)).End().Build());
+    auto doubleClick = [this](int x, int y) {
+        Mouse(QEvent::MouseButtonPress, x, y);
+        Mouse(QEvent::MouseButtonRelease, x, y);
+        Mouse(QEvent::MouseButtonDblClick, x, y);
+        Mouse(QEvent::MouseButtonRelease, x, y);
+    };
+    // A marker does not open.
+    doubleClick(5, TileRow());
+    EXPECT_FALSE(bBlockOpen);
+    EXPECT_EQ(wCurrentBlock, 0);
+
+    doubleClick(32 + 5, TileRow());
+    EXPECT_TRUE(bBlockOpen);
+    EXPECT_EQ(wCurrentBlock, 1);
+    EXPECT_TRUE(bInsert);
+    EXPECT_FALSE(bSelecting);
+    EXPECT_EQ(fSelStart, 0.0f);
+    EXPECT_EQ(fSelEnd, 0.0f);
+    EXPECT_TRUE(PopupEnabled(MENU_POS_EFFECTS));
+    EXPECT_FALSE(Enabled(CMD_INSERTBLOCK));
+    EXPECT_FALSE(Enabled(CMD_DELETEBLOCK));
+    EXPECT_FALSE(Enabled(CMD_PASTE));
+    EXPECT_TRUE(IsWindowVisible(hwndscroll));
+    EXPECT_EQ(GetScrollPos(hwndscroll, SB_CTL), 156);
+    EXPECT_EQ(lSamplingRate, 10000);
+    for (HWND hidden : {hwndstatic, hwndedit, hwndbigedit, hwndblockscroll})
+        EXPECT_FALSE(IsWindowVisible(hidden));
+
+    // Above 0.55·H nothing closes; anywhere below it does.
+    doubleClick(300, int(0.55 * ysize) - 2);
+    EXPECT_TRUE(bBlockOpen);
+    doubleClick(300, ysize - 20);
+    EXPECT_FALSE(bBlockOpen);
+    EXPECT_FALSE(bSelected);
+    EXPECT_FALSE(bInsert);
+    EXPECT_FALSE(IsWindowVisible(hwndscroll));
+    EXPECT_FALSE(PopupEnabled(MENU_POS_EFFECTS));
+    EXPECT_TRUE(Enabled(CMD_INSERTBLOCK));
+    EXPECT_TRUE(Enabled(CMD_DELETEBLOCK));
+    EXPECT_FALSE(Enabled(CMD_PASTE));
+    EXPECT_FALSE(Enabled(CMD_MERGE));
+    EXPECT_TRUE(ShowsTile(1, BLOCK_DATA, true));
+    EXPECT_TRUE(IsWindowVisible(hwndstatic));
+}
+
+TEST_F(BlockViewTest, DoubleClickOffTheTileBandOpensNothing)
+{
+    Show(ImageBuilder().Data(156, 0, Bytes(400, 128)).End().Build());
+    for (int y : {int(0.55 * ysize) - 1, int(0.55 * ysize) + 33}) {
+        SendMessage(hWnd, WM_LBUTTONDBLCLK, 0, MAKELONG(5, WORD(y)));
+        EXPECT_FALSE(bBlockOpen) << y;
+    }
+    // The clipboard holding sound enables Paste and Merge on opening.
+    auto* data = new QMimeData;
+    data->setData("audio/wav", QByteArray("RIFF"));
+    QApplication::clipboard()->setMimeData(data);
+    PumpEvents();
+    SendMessage(hWnd, WM_LBUTTONDBLCLK, 0, MAKELONG(5, WORD(TileRow())));
+    EXPECT_TRUE(bBlockOpen);
+    EXPECT_TRUE(Enabled(CMD_PASTE));
+    EXPECT_TRUE(Enabled(CMD_MERGE));
 }
