@@ -1,21 +1,13 @@
 // The file overview, the block information and the overview scroll bar: tiles and the current
 // tile's mark from pixels, each block type's labels and value control, picking a tile and the
 // write-back of typed values, scrolling the overview.
-#include "platform/qt/native.h"
 #include "platform/resources.h"
-#include "tests/support/window_fixture.h"
+#include "tests/support/view_fixture.h"
 #include "view/block_views.h"
 
 #include <QMimeData>
-#include <QMouseEvent>
-#include <QWidget>
 
 namespace {
-constexpr COLORREF TEAL = RGB(0, 128, 128);
-constexpr COLORREF BLACK = RGB(0, 0, 0);
-
-COLORREF Inverted(COLORREF c) { return c ^ 0xFFFFFF; }
-
 QImage Tile(int type)
 {
     return QImage(FindBitmapResource(("BLT" + std::to_string(type)).c_str())).convertToFormat(QImage::Format_RGB32);
@@ -64,36 +56,6 @@ Bytes EveryType()
 }
 }  // namespace
 
-class BlockViewTest : public WindowTest {
-protected:
-    void Show(const Bytes& image, int width = 640, int height = 480)
-    {
-        Start();
-        ResizeClient(hWnd, width, height);
-        Load(image, "views.voc", true);
-        Repaint();
-    }
-    static void Repaint()
-    {
-        InvalidateRect(hWnd, nullptr, TRUE);
-        PumpEvents();
-    }
-    // The user's left button on the client area.
-    static void Mouse(QEvent::Type type, int x, int y)
-    {
-        QWidget* client = Native(hWnd)->client;
-        QMouseEvent event(type, QPointF(x, y), client->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(client, &event);
-        PumpEvents();
-    }
-    static void Click(int x, int y)
-    {
-        Mouse(QEvent::MouseButtonPress, x, y);
-        Mouse(QEvent::MouseButtonRelease, x, y);
-    }
-    static int TileRow() { return int(0.55 * ysize) + 10; }
-};
 
 TEST_F(BlockViewTest, OverviewShowsOneTilePerBlockWithTheCurrentOneInverted)
 {
