@@ -520,7 +520,7 @@ HWND SetCapture(HWND hwnd)
     return previous;
 }
 
-HWND GetCapture() { return captured; }
+HWND GetCapture() { return IsWindow(captured) ? captured : nullptr; }
 
 void ReleaseCapture()
 {
