@@ -22,6 +22,33 @@ RECT HighlightRect(float fStart, float fEnd)
 }
 
 namespace {
+// The smallest and largest of the n bytes at s, 16 at a time in a vector of bytes.
+void ByteRange(const BYTE* s, DWORD n, BYTE* mn, BYTE* mx)
+{
+    using Bytes16 = BYTE __attribute__((vector_size(16)));
+    Bytes16 low, high;
+    std::memset(&low, 255, sizeof low);
+    std::memset(&high, 0, sizeof high);
+    DWORD j = 0;
+    for (; j + sizeof(Bytes16) <= n; j += sizeof(Bytes16)) {
+        Bytes16 v;
+        std::memcpy(&v, s + j, sizeof v);
+        low = v < low ? v : low;
+        high = v > high ? v : high;
+    }
+    BYTE lo = 255, hi = 0;
+    for (unsigned k = 0; k < sizeof(Bytes16); ++k) {
+        lo = low[k] < lo ? low[k] : lo;
+        hi = high[k] > hi ? high[k] : hi;
+    }
+    for (; j < n; ++j) {
+        lo = s[j] < lo ? s[j] : lo;
+        hi = s[j] > hi ? s[j] : hi;
+    }
+    *mn = lo;
+    *mx = hi;
+}
+
 void DrawText(HDC hdc, int x, int y, const char* text) { TextOut(hdc, x, y, text, int(std::strlen(text))); }
 
 void DrawScaleAndBox(HDC hdc, int x0, int y0)
@@ -91,12 +118,8 @@ void DrawBlockData(HDC hdc, const PAINTSTRUCT* ps)
     const double bottom = ysize - 6;
     double k = 0;
     for (int i = 0; i < pw && k < count; ++i) {
-        const BYTE* s = samples + DWORD(i) * a;
-        BYTE mn = 255, mx = 0;
-        for (DWORD j = 0; j < a; ++j) {
-            mn = s[j] < mn ? s[j] : mn;
-            mx = s[j] > mx ? s[j] : mx;
-        }
+        BYTE mn, mx;
+        ByteRange(samples + DWORD(i) * a, a, &mn, &mx);
         k += a;
         LineTo(hdc, x0 + i, int(bottom - double(LONG(mn) * ph) / 255.0));
         LineTo(hdc, x0 + i, int(bottom - double(LONG(mx) * ph) / 255.0));

@@ -84,6 +84,22 @@ TEST_F(BlockViewTest, LongBlockTakesWholeGroupsPerColumnAndLeavesTheRestUndrawn)
     EXPECT_EQ(NotOf(Row(100), 102, pw - 1, BLACK), 0);
 }
 
+TEST_F(BlockViewTest, ColumnsOfManySamplesFindTheirExtremesAnywhere)
+{
+    Start();
+    ResizeClient(hWnd, 640, 480);
+    const int pw = xsize - BoxLeft() - 5;
+    // a = 40: a peak early in column 100's samples, a dip among the last of column 200's.
+    Bytes samples(std::size_t(40 * pw), 128);
+    samples[40 * 100 + 5] = 230;
+    samples[40 * 200 + 38] = 20;
+    ShowOpen(ImageBuilder().Data(166, 0, samples).End().Build());
+    EXPECT_EQ(ClientPixel(hWnd, BoxLeft() + 100, Row(230) + 1), BLACK);
+    EXPECT_EQ(ClientPixel(hWnd, BoxLeft() + 200, Row(20) - 1), BLACK);
+    EXPECT_EQ(NotOf(Row(230) + 1, 1, 99, TEAL), 0);
+    EXPECT_EQ(NotOf(Row(20) - 1, 1, 199, TEAL), 0);
+}
+
 TEST_F(BlockViewTest, RateTextsAndScrollBarOfADataBlock)
 {
     ShowOpen(ImageBuilder().Data(255, 0, Bytes(50, 128)).End().Build());
