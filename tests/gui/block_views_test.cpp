@@ -6,6 +6,7 @@
 #include "view/block_views.h"
 
 #include <QMimeData>
+#include <QScrollBar>
 
 namespace {
 QImage Tile(int type)
@@ -371,4 +372,22 @@ TEST_F(BlockViewTest, DoubleClickOffTheTileBandOpensNothing)
     EXPECT_TRUE(bBlockOpen);
     EXPECT_TRUE(Enabled(CMD_PASTE));
     EXPECT_TRUE(Enabled(CMD_MERGE));
+}
+
+TEST_F(BlockViewTest, UserScrollsTheOverviewWithTheRealScrollBar)
+{
+    ImageBuilder builder;
+    for (int i = 0; i < 99; ++i)
+        builder.Marker(WORD(i));
+    Show(builder.End().Build());  // 20 cells: max 80
+    auto* bar = static_cast<QScrollBar*>(Native(hwndblockscroll)->widget);
+    // Its range is set by the first scroll message.
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    PumpEvents();
+    EXPECT_EQ(wFilePos, 1);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    PumpEvents();
+    EXPECT_EQ(wFilePos, 80);
+    EXPECT_EQ(bar->value(), 80);
+    EXPECT_TRUE(ShowsTile(19, BLOCK_END, false));
 }
