@@ -311,7 +311,7 @@ TEST_F(BlockViewTest, MessageThatCannotGrowKeepsItsOldText)
 TEST_F(BlockViewTest, DoubleClickOpensASoundBlockAndClosesIt)
 {
     Show(ImageBuilder().Marker(1).Data(156, 0, Bytes(400, 128)).End().Build());
-    auto doubleClick = [this](int x, int y) {
+    auto doubleClick = [](int x, int y) {
         Mouse(QEvent::MouseButtonPress, x, y);
         Mouse(QEvent::MouseButtonRelease, x, y);
         Mouse(QEvent::MouseButtonDblClick, x, y);
