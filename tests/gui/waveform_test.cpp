@@ -64,7 +64,12 @@ TEST_P(TraceTest, ShortBlockIsDrawnOneSamplePerColumn)
 INSTANTIATE_TEST_SUITE_P(Sizes, TraceTest,
                          ::testing::Values(TraceCase{640, 480, 200}, TraceCase{640, 480, 0}, TraceCase{640, 480, 255},
                                            TraceCase{1001, 707, 60}, TraceCase{700, 900, 0},
-                                           TraceCase{700, 900, 255}));
+                                           TraceCase{700, 900, 255}),
+                         [](const ::testing::TestParamInfo<TraceCase>& param) {
+                             const TraceCase& c = param.param;
+                             return std::to_string(c.width) + "x" + std::to_string(c.height) + "_value" +
+                                    std::to_string(int(c.value));
+                         });
 
 TEST_F(BlockViewTest, LongBlockTakesWholeGroupsPerColumnAndLeavesTheRestUndrawn)
 {
