@@ -24,3 +24,9 @@ DWORD SampleCount()
 }
 
 LONG SampleIndex(DWORD n, float f) { return static_cast<LONG>(static_cast<double>(n) * static_cast<double>(f)); }
+
+float SelectionFraction(int x, WORD width)
+{
+    const double W = width;
+    return static_cast<float>((x - W * 0.0625 + 5) / (W * 0.9375));
+}

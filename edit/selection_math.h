@@ -1,4 +1,5 @@
-// The sample count of the current block and the sample index of a selection fraction.
+// The sample count of the current block, and the mappings between a pointer x, a selection
+// fraction and a sample index.
 #pragma once
 
 #include "include/brelm31.h"
@@ -9,3 +10,5 @@ bool IsSoundBlock();
 DWORD SampleCount();
 // I(f) = trunc(N * f), formed in double precision.
 LONG SampleIndex(DWORD n, float f);
+// F(x) = (x − W·0.0625 + 5) / (W·0.9375): the fraction of the box's nominal width at pointer x.
+float SelectionFraction(int x, WORD width);

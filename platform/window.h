@@ -68,11 +68,14 @@ BOOL SetWindowText(HWND hwnd, const char* text);
 // Copies at most max − 1 characters and a terminating zero; returns the characters copied.
 int GetWindowText(HWND hwnd, char* buffer, int max);
 int GetWindowTextLength(HWND hwnd);
+// The name a screen reader speaks for a control whose own text does not say what it is.
+void SetAccessibleName(HWND hwnd, const char* name);
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 // The main window keeps receiving pointer moves and the release during a drag.
 HWND SetCapture(HWND hwnd);
 void ReleaseCapture();
+HWND GetCapture();
 
 inline constexpr int SM_CXVSCROLL = 2;
 inline constexpr int SM_CYHSCROLL = 3;

@@ -63,7 +63,9 @@ int Init(HWND hwnd)
     hwndbutton[3] = Control("button", "Pause", button, 0.45 * xs, 0.3 * ys, 0.1 * xs, 0.1 * ys, hwnd, ID_PAUSE);
     hwndscroll = Control("scrollbar", nullptr, SBS_HORZ, 0, 0.58 * ys, xs, scrlht, hwnd, ID_RATESCROLL);
     SetScrollRange(hwndscroll, SB_CTL, 0, RATE_SCROLL_MAX, FALSE);
+    SetAccessibleName(hwndscroll, "Sampling Rate");
     hwndblockscroll = Control("scrollbar", nullptr, SBS_HORZ, 0, 0.77 * ys, xs, scrlht, hwnd, ID_BLOCKSCROLL);
+    SetAccessibleName(hwndblockscroll, "Blocks");
     hwndbutton[4] = Control("button", "Start", BS_PUSHBUTTON, 0.45 * xs, 0, 0.1 * xs, 0.1 * ys, hwnd, ID_START);
     hwndstatic = Control("static", nullptr, SS_CENTER, 0.5 * xs - 5 * xchar, 0.88 * ys, 10 * xchar, scrlht, hwnd,
                          ID_STATIC);

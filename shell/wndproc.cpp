@@ -1,9 +1,11 @@
 // The main window procedure and its message table: creation, closing, destruction, the
-// minimum size, the system Close command, painting and commands.
+// minimum size, the system Close command, painting, commands, scrolling and the mouse.
 #include "platform/clipboard.h"
 #include "platform/help.h"
 #include "platform/memory.h"
 #include "shell/commands.h"
+#include "shell/mouse.h"
+#include "shell/scroll.h"
 #include "shell/shell.h"
 #include "view/paint.h"
 
@@ -81,6 +83,20 @@ bool OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
     return true;
 }
 
+bool OnHScroll(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    HScroll(hwnd, wParam, lParam);
+    return true;
+}
+
+// The mouse handlers, each followed by the default handling.
+template <void (*handle)(HWND, LPARAM)>
+bool OnMouse(HWND hwnd, WPARAM, LPARAM lParam)
+{
+    handle(hwnd, lParam);
+    return true;
+}
+
 struct MessageEntry {
     UINT message;
     Handler handler;
@@ -94,6 +110,11 @@ const MessageEntry MESSAGES[] = {
     {WM_SYSCOMMAND, OnSysCommand},
     {WM_PAINT, OnPaint},
     {WM_COMMAND, OnCommand},
+    {WM_HSCROLL, OnHScroll},
+    {WM_LBUTTONDOWN, OnMouse<LButtonDown>},
+    {WM_MOUSEMOVE, OnMouse<MouseMove>},
+    {WM_LBUTTONUP, OnMouse<LButtonUp>},
+    {WM_LBUTTONDBLCLK, OnMouse<LButtonDblClk>},
 };
 }  // namespace
 

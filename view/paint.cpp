@@ -1,6 +1,7 @@
 // The repaint: client size, controls moved to their fractions of it, the divider, the two
-// pictures, the button frame, and with a file loaded "FILE:" and its name.
+// pictures, the button frame, and with a file loaded "FILE:", its name and the block views.
 #include "view/paint.h"
+#include "view/block_views.h"
 #include "view/window_globals.h"
 #include "voice/image.h"
 
@@ -77,14 +78,17 @@ void PaintWindow(HWND hwnd)
         SetBkColor(hdc, BACKGROUND_COLOR);
         TextOut(hdc, xsize / 2 - 6 * xchar, int(0.4 * H), "FILE:", 5);
         TextOut(hdc, xsize / 2, int(0.4 * H), szFileName, int(std::strlen(szFileName)));
-        if (!bBlockOpen) {
-            // The file overview is drawn here once the block views are part of the window.
-            if (upper && xsize / 32 < wBlockCount)
-                ShowWindow(hwndblockscroll, SW_SHOW);
+        if (bBlockOpen) {
+            DrawBlockData(hdc, &ps);
+        } else {
+            if (upper) {
+                DrawFile(hdc);
+                if (xsize / 32 < wBlockCount)
+                    ShowWindow(hwndblockscroll, SW_SHOW);
+            }
             SetDataPointer(wCurrentBlock);
-            // ... and the block information after it.
+            DrawBlockInfo();
         }
-        // With a block open, its waveform view takes the overview's place.
     }
     EndPaint(hwnd, &ps);
 }

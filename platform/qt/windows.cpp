@@ -491,6 +491,12 @@ HWND GetFocus()
     return nullptr;
 }
 
+void SetAccessibleName(HWND hwnd, const char* name)
+{
+    if (NativeWindow* n = Native(hwnd))
+        n->widget->setAccessibleName(FromText(name));
+}
+
 HWND SetFocus(HWND hwnd)
 {
     HWND previous = GetFocus();
@@ -513,6 +519,8 @@ HWND SetCapture(HWND hwnd)
     }
     return previous;
 }
+
+HWND GetCapture() { return IsWindow(captured) ? captured : nullptr; }
 
 void ReleaseCapture()
 {

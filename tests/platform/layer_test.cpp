@@ -624,6 +624,32 @@ TEST_F(LayerTest, PointerInputArrivesAsMouseMessagesInClientCoordinates)
     EXPECT_EQ(mouse, expected);
 }
 
+TEST_F(LayerTest, CaptureIsHeldUntilReleasedOrTheWindowGoes)
+{
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(SetCapture(window), nullptr);
+    EXPECT_EQ(GetCapture(), window);
+    EXPECT_EQ(SetCapture(window), window);
+    // A drag that leaves the window still reports its moves and release there.
+    QWidget* client = Native(window)->client;
+    auto send = [client](QEvent::Type type, QPoint at) {
+        QMouseEvent event(type, QPointF(at), client->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(client, &event);
+    };
+    send(QEvent::MouseMove, {-40, 900});
+    send(QEvent::MouseButtonRelease, {-41, 901});
+    EXPECT_EQ(CountOf(WM_MOUSEMOVE), 1);
+    EXPECT_EQ(CountOf(WM_LBUTTONUP), 1);
+    ReleaseCapture();
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    SetCapture(window);
+    DestroyWindow(window);
+    EXPECT_EQ(GetCapture(), nullptr);
+    window = CreateWindow("LAYERTEST", "Layer", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, 0, nullptr);
+}
+
 TEST_F(LayerTest, UnansweredMessageBoxIsARealBoxWithItsCaptionTextIconAndDefault)
 {
     SetUnattended(false);
