@@ -21,7 +21,18 @@ struct PendingFile {
 
 std::map<int, PendingFile> pending;  // created files not yet in place, by descriptor
 MissingFilePrompt missingPrompt = nullptr;
-int writeFailCountdown = 0;
+int failCountdown[4] = {};  // by FileCall
+
+// The test seam: whether this call of the kind is the one to fail.
+bool SeamFails(FileCall call)
+{
+    int& n = failCountdown[static_cast<int>(call)];
+    if (n > 0 && --n == 0) {
+        errno = EIO;
+        return true;
+    }
+    return false;
+}
 
 mode_t CreationMode(const std::string& target)
 {
@@ -31,6 +42,20 @@ mode_t CreationMode(const std::string& target)
     mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// Flushes the directory holding `path` to disk. A file system that cannot flush a directory
+// (EINVAL) counts as done.
+bool SyncDirectoryOf(const std::string& path)
+{
+    auto slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = !SeamFails(FileCall::Flush) && (::fsync(fd) == 0 || errno == EINVAL);
+    ::close(fd);
+    return ok;
 }
 
 HFILE CreateReplacement(const char* path, OFSTRUCT* of)
@@ -65,7 +90,13 @@ HFILE CreateReplacement(const char* path, OFSTRUCT* of)
 }  // namespace
 
 void SetMissingFilePrompt(MissingFilePrompt prompt) { missingPrompt = prompt; }
-void SetWriteFailure(int n) { writeFailCountdown = n > 0 ? n : 0; }
+void SetFileCallFailure(FileCall call, int n) { failCountdown[static_cast<int>(call)] = n > 0 ? n : 0; }
+void ClearFileCallFailures()
+{
+    for (int& n : failCountdown)
+        n = 0;
+}
+void SetWriteFailure(int n) { SetFileCallFailure(FileCall::Write, n); }
 
 HFILE OpenFile(const char* path, OFSTRUCT* of, UINT style)
 {
@@ -122,7 +153,7 @@ UINT _lread(HFILE f, void* buffer, UINT count)
 UINT _lwrite(HFILE f, const void* buffer, UINT count)
 {
     auto it = pending.find(f);
-    if (writeFailCountdown > 0 && --writeFailCountdown == 0) {
+    if (SeamFails(FileCall::Write)) {
         if (it != pending.end())
             it->second.failed = true;
         return FILE_IO_ERROR;
@@ -146,8 +177,14 @@ UINT _lwrite(HFILE f, const void* buffer, UINT count)
 LONG _llseek(HFILE f, LONG offset, int origin)
 {
     int whence = origin == FILE_END ? SEEK_END : origin == FILE_CURRENT ? SEEK_CUR : SEEK_SET;
-    off_t r = ::lseek(f, offset, whence);
-    return r < 0 || r > LONG_MAX ? -1 : static_cast<LONG>(r);
+    off_t r = SeamFails(FileCall::Seek) ? -1 : ::lseek(f, offset, whence);
+    if (r < 0 || r > LONG_MAX) {
+        // A file being saved that lost its place is not put in place.
+        if (auto it = pending.find(f); it != pending.end())
+            it->second.failed = true;
+        return -1;
+    }
+    return static_cast<LONG>(r);
 }
 
 HFILE _lclose(HFILE f)
@@ -157,13 +194,30 @@ HFILE _lclose(HFILE f)
         return ::close(f) == 0 ? 0 : HFILE_ERROR;
     PendingFile file = it->second;
     pending.erase(it);
+    // Only a file whose every call succeeded, and whose bytes are on disk, replaces the target.
     bool ok = !file.failed;
-    ok = ::fchmod(f, file.mode) == 0 && ok;
-    ok = ::close(f) == 0 && ok;
-    if (ok && ::rename(file.temporary.c_str(), file.target.c_str()) == 0)
-        return 0;
-    ::unlink(file.temporary.c_str());
-    return HFILE_ERROR;
+    ok = ok && ::fchmod(f, file.mode) == 0;
+    ok = ok && !SeamFails(FileCall::Flush) && ::fsync(f) == 0;
+    ok = ::close(f) == 0 && !SeamFails(FileCall::Close) && ok;
+    if (!ok || ::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+        ::unlink(file.temporary.c_str());
+        return HFILE_ERROR;
+    }
+    // The rename itself lasts once the directory is on disk too.
+    return SyncDirectoryOf(file.target) ? 0 : HFILE_ERROR;
+}
+
+void AbandonFile(HFILE f)
+{
+    auto it = pending.find(f);
+    if (it == pending.end()) {
+        ::close(f);
+        return;
+    }
+    std::string temporary = it->second.temporary;
+    pending.erase(it);
+    ::close(f);
+    ::unlink(temporary.c_str());
 }
 
 long long filelength(HFILE f)

@@ -31,7 +31,12 @@ UINT _lread(HFILE f, void* buffer, UINT count);
 UINT _lwrite(HFILE f, const void* buffer, UINT count);
 LONG _llseek(HFILE f, LONG offset, int origin);
 // Returns 0, or HFILE_ERROR when a created file could not be put in place (it is then removed).
+// A created file is put in place only when none of its calls failed (write, seek, the flush of
+// its bytes to disk, the close); its directory is flushed after the rename, and a failure there
+// is reported too.
 HFILE _lclose(HFILE f);
+// Closes a file without putting a created file in place: the previous file stays as it was.
+void AbandonFile(HFILE f);
 // Length in bytes of the open file, or -1.
 long long filelength(HFILE f);
 
@@ -40,5 +45,11 @@ long long filelength(HFILE f);
 using MissingFilePrompt = bool (*)(const char* path);
 void SetMissingFilePrompt(MissingFilePrompt prompt);
 
-// Test seam: the n-th _lwrite from now (1 = the next) fails; 0 disables.
+// Test seams: the n-th call of a kind from now (1 = the next) fails as the system call would
+// (EIO); 0 disables. Flush counts the flushes to disk of _lclose: a created file's own, then its
+// directory's after the rename.
+enum class FileCall { Write, Seek, Flush, Close };
+void SetFileCallFailure(FileCall call, int n);
+void ClearFileCallFailures();
+// The n-th _lwrite from now fails (SetFileCallFailure(FileCall::Write, n)).
 void SetWriteFailure(int n);

@@ -117,10 +117,11 @@ void WriteSamples(Writer& out, const BYTE* silence)
     }
 }
 
+// A failure path closes the file without putting it in place: the previous file stays.
 int Fail(HFILE file)
 {
     MessageBox(hWnd, "Error saving file!", ERROR_CAPTION, MB_OK | MB_ICONHAND);
-    _lclose(file);
+    AbandonFile(file);
     return 0;
 }
 }  // namespace

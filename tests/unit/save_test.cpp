@@ -259,3 +259,57 @@ TEST_F(SaveTest, SavingThroughALinkReplacesItsTarget)
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(ReadFileBytes(PathOf("real.snd")), (Bytes{7, 8}));
 }
+
+TEST_F(SaveTest, FailedSeekFlushOrCloseLeavesThePreviousFileIntact)
+{
+    Bytes image = ImageBuilder().Data(131, 0, Samples(70000)).Silence(3000, 131).End().Build();
+    Bytes previous = {1, 2, 3, 4};
+    struct Case { const char* what; Kind kind; FileCall call; };
+    const Case cases[] = {
+        {"the seek back to the .WAV header", Kind::Wav, FileCall::Seek},
+        {"the flush of a .VOC file", Kind::Voc, FileCall::Flush},
+        {"the flush of a .WAV file", Kind::Wav, FileCall::Flush},
+        {"the flush of a .SND file", Kind::Snd, FileCall::Flush},
+        {"the close of a .VOC file", Kind::Voc, FileCall::Close},
+        {"the close of a .WAV file", Kind::Wav, FileCall::Close},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallImage(image);
+        lSamplingRate = 8000;
+        WriteFileBytes(PathOf("keep.dat"), previous);
+        ClearMessageBoxLog();
+        SetFileCallFailure(c.call, 1);
+        EXPECT_EQ(Save(c.kind, "keep.dat"), 0);
+        ExpectOneMessage("Error saving file!", "Tavro Error", MB_ICONHAND);
+        EXPECT_EQ(ReadFileBytes(PathOf("keep.dat")), previous);
+        EXPECT_TRUE(NoTemporaryFiles());
+        EXPECT_EQ(bDataSaved, 0);
+        EXPECT_EQ(CurrentImage(), image);
+        ClearFileCallFailures();
+        // Nor is a new file left where there was none.
+        ClearMessageBoxLog();
+        SetFileCallFailure(c.call, 1);
+        EXPECT_EQ(Save(c.kind, "new.dat"), 0);
+        ExpectOneMessage("Error saving file!", "Tavro Error", MB_ICONHAND);
+        struct stat st {};
+        EXPECT_NE(::stat(PathOf("new.dat").c_str(), &st), 0);
+        EXPECT_TRUE(NoTemporaryFiles());
+        ClearFileCallFailures();
+    }
+}
+
+TEST_F(SaveTest, TheFileIsFlushedBeforeItsRenameAndTheDirectoryAfter)
+{
+    // The second flush is the directory's: the new content is in place, but the save is not
+    // known to be on disk, so it is reported and the document stays unsaved.
+    Bytes image = ImageBuilder().Data(131, 0, Samples(10)).End().Build();
+    InstallImage(image);
+    WriteFileBytes(PathOf("d.voc"), {1, 2});
+    SetFileCallFailure(FileCall::Flush, 2);
+    EXPECT_EQ(Save(Kind::Voc, "d.voc"), 0);
+    ExpectOneMessage("Error saving file!", "Tavro Error", MB_ICONHAND);
+    EXPECT_EQ(bDataSaved, 0);
+    EXPECT_EQ(ReadFileBytes(PathOf("d.voc")), image);
+    EXPECT_TRUE(NoTemporaryFiles());
+}
