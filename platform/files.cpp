@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -218,6 +219,22 @@ void AbandonFile(HFILE f)
     pending.erase(it);
     ::close(f);
     ::unlink(temporary.c_str());
+}
+
+BOOL FileHasRoomFor(HFILE f, unsigned long long bytes)
+{
+    struct stat st {};
+    if (::fstat(f, &st) != 0)
+        return FALSE;
+    if (!S_ISREG(st.st_mode))
+        return TRUE;
+    struct statvfs fs {};
+    if (::fstatvfs(f, &fs) != 0)
+        return TRUE;  // unknown: the writes will tell
+    unsigned long long room = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+    if (fs.f_frsize != 0 && room / fs.f_frsize != fs.f_bavail)
+        return TRUE;  // more than can be counted
+    return bytes <= room;
 }
 
 long long filelength(HFILE f)

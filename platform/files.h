@@ -37,6 +37,9 @@ LONG _llseek(HFILE f, LONG offset, int origin);
 HFILE _lclose(HFILE f);
 // Closes a file without putting a created file in place: the previous file stays as it was.
 void AbandonFile(HFILE f);
+// Whether `bytes` more fit on the file system the open file is written to (its free space for
+// the user). A device, FIFO or terminal always has room.
+BOOL FileHasRoomFor(HFILE f, unsigned long long bytes);
 // Length in bytes of the open file, or -1.
 long long filelength(HFILE f);
 
