@@ -22,10 +22,20 @@ struct OFSTRUCT {
     int nErrCode = 0;  // errno of the last failure
 };
 
-// Opens `path`. With OF_CREATE the file is written to a temporary file beside it and only
-// replaces `path` when _lclose finds every write succeeded, so a failed save never destroys
-// the previous file. OF_EXIST only tests for the file and closes it again. OF_PROMPT asks the
-// missing-file prompt (when one is installed) whether to retry.
+// Opens `path`. OF_CREATE opens it for saving, as a shell redirection would, and keeps a
+// regular file as it was until _lclose finds every call succeeded, so a failed save never
+// destroys the previous file:
+// - a device, FIFO or pipe (also named by a /proc/self/fd link) is written in place;
+// - a file the user may not write is refused (HFILE_ERROR), as a plain open for writing is;
+// - a symbolic link is followed, a dangling one creates the file it names, a loop is refused;
+// - the content goes to a temporary file first (unnamed where the file system allows, else of
+//   a short name beside the target), which on close replaces a file of one link by a rename,
+//   given its mode and owner, or is copied over the target in place when that keeps what a
+//   rename would lose (more than one hard link, an owner we may not give, a directory we may
+//   not write), or becomes the new file;
+// - SIGXFSZ at its default is ignored from then on, so a file size limit is a failed write.
+// OF_EXIST only tests for the file and closes it again. OF_PROMPT asks the missing-file prompt
+// (when one is installed) whether to retry.
 HFILE OpenFile(const char* path, OFSTRUCT* of, UINT style);
 UINT _lread(HFILE f, void* buffer, UINT count);
 UINT _lwrite(HFILE f, const void* buffer, UINT count);
@@ -40,6 +50,8 @@ void AbandonFile(HFILE f);
 // Whether `bytes` more fit on the file system the open file is written to (its free space for
 // the user). A device, FIFO or terminal always has room.
 BOOL FileHasRoomFor(HFILE f, unsigned long long bytes);
+// Whether the open file can be positioned (not a pipe, FIFO, socket or terminal).
+BOOL FileCanSeek(HFILE f);
 // Length in bytes of the open file, or -1.
 long long filelength(HFILE f);
 

@@ -230,7 +230,9 @@ int WriteVoiceData()
         out.WritePieces(ImageBytes(), static_cast<DWORD>(lFileLength), PIECE);
     } else {
         if (bWavFile) {
-            WAVEHEADER header = MakeWaveHeader(0);
+            // Already with the size computed above, for a target that cannot be written again
+            // at its start.
+            WAVEHEADER header = MakeWaveHeader(static_cast<DWORD>(size - sizeof(WAVEHEADER)));
             out.Write(reinterpret_cast<const BYTE*>(&header), sizeof header);
             out.total = 0;
         }
@@ -239,7 +241,8 @@ int WriteVoiceData()
     GlobalFree(hSilence);
     if (out.failed)
         return Fail(file);
-    if (!bVocFile && bWavFile) {
+    // A FIFO or pipe written in place keeps the header it got first, which is this one.
+    if (!bVocFile && bWavFile && (FileCanSeek(file) || out.total != size - sizeof(WAVEHEADER))) {
         WAVEHEADER header = MakeWaveHeader(out.total);
         if (_llseek(file, 0, FILE_BEGIN) != 0)
             return Fail(file);
