@@ -23,6 +23,7 @@ bool detected = false;
 HINSTANCE previous = nullptr;
 int lockFd = -1;  // held for the whole run by the first copy
 std::list<WindowClassEntry> borrowed;  // module classes this copy uses without registering them
+std::list<GdiObject> borrowedObjects;  // their brushes and icons, which live as long as this copy
 
 struct DeclaredClass {
     std::string name;
@@ -85,6 +86,15 @@ HINSTANCE ThisInstance()
     return &thisInstance;
 }
 
+void ForgetPreviousInstance()
+{
+    if (lockFd >= 0)
+        close(lockFd);
+    lockFd = -1;
+    detected = false;
+    previous = nullptr;
+}
+
 HINSTANCE DetectPreviousInstance()
 {
     if (detected)
@@ -145,6 +155,13 @@ const WindowClassEntry* ClassOfPreviousInstance(const char* name)
         // The class as the first copy registered it, its brush and icon made in this process;
         // like a registered class, it lives as long as this copy.
         WNDCLASS wc = declared.describe(ThisInstance());
+        for (HGDIOBJ* object : {&wc.hbrBackground, &wc.hIcon})
+            if (*object) {
+                borrowedObjects.push_back(**object);
+                borrowedObjects.back().stock = true;
+                DeleteObject(*object);
+                *object = &borrowedObjects.back();
+            }
         WindowClassEntry entry{wc, declared.name, wc.lpszMenuName ? wc.lpszMenuName : ""};
         borrowed.push_back(entry);
         WindowClassEntry& kept = borrowed.back();

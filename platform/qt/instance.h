@@ -12,6 +12,8 @@ struct InstanceObject {
 // copy holds, keyed by user id and $DISPLAY). Returns the previous instance, or nullptr.
 HINSTANCE DetectPreviousInstance();
 HINSTANCE ThisInstance();
+// For tests: forgets the decision (and gives up the lock), so the next call decides again.
+void ForgetPreviousInstance();
 // The lock file's path for this user and display.
 std::string InstanceLockPath();
 

@@ -150,6 +150,12 @@ protected:
     {
         WindowTest::SetUp();
         ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        ForgetPreviousInstance();
+    }
+    void TearDown() override
+    {
+        ForgetPreviousInstance();
+        WindowTest::TearDown();
     }
     static std::vector<std::string> LockLines()
     {
