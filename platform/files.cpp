@@ -90,7 +90,7 @@ std::string FollowLinks(std::string path, int* error)
     return "";
 }
 
-// The character set of the temporary names, and a name of it not yet used in `directory`.
+// A temporary name in `directory`: ".tavro-" and six random letters or digits (13 bytes).
 std::string TemporaryName(const std::string& directory)
 {
     static unsigned long long counter = 0;
