@@ -35,6 +35,14 @@ struct MINMAXINFO {
 
 // Returns 0 when the class cannot be registered (no name, no procedure, or a name already taken).
 ATOM RegisterClass(const WNDCLASS* wc);
+
+// A window class every copy of the program knows by name. The first copy registers it with
+// RegisterClass; a copy started while the first runs (hPrevInstance set) does not, as under
+// Windows, and CreateWindow then finds the class among these, inside its own process: `describe`
+// gives the class as the first copy registers it. Declare one as a namespace-scope object.
+struct ModuleClass {
+    ModuleClass(const char* name, WNDCLASS (*describe)(HINSTANCE instance));
+};
 // Removes a class no window uses any longer, deleting its brush.
 BOOL UnregisterClass(const char* className, HINSTANCE instance);
 // Creates a top-level window of a registered class (parent nullptr; it gets the class menu) or a

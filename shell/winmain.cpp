@@ -4,22 +4,34 @@
 #include "shell/commands.h"
 #include "shell/shell.h"
 
+namespace {
+// The main window's class, as the first copy registers it.
+WNDCLASS MainWindowClass(HINSTANCE instance)
+{
+    WNDCLASS wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = WNDPROC;
+    wc.cbClsExtra = 0;
+    wc.cbWndExtra = 0;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIcon(instance, "KELD31");
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = CreateSolidBrush(BACKGROUND_COLOR);
+    wc.lpszMenuName = "KELD31";
+    wc.lpszClassName = MAIN_CLASS_NAME;
+    return wc;
+}
+
+// A later copy does not register the class; the layer finds it here by its name.
+const ModuleClass mainClass(MAIN_CLASS_NAME, MainWindowClass);
+}  // namespace
+
 BOOL StartMainWindow(HINSTANCE hInstance, HINSTANCE hPrevInstance)
 {
     hInst = hInstance;
     hPInst = hPrevInstance;
     if (!hPInst) {
-        WNDCLASS wc;
-        wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-        wc.lpfnWndProc = WNDPROC;
-        wc.cbClsExtra = 0;
-        wc.cbWndExtra = 0;
-        wc.hInstance = hInst;
-        wc.hIcon = LoadIcon(hInst, "KELD31");
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.hbrBackground = CreateSolidBrush(BACKGROUND_COLOR);
-        wc.lpszMenuName = "KELD31";
-        wc.lpszClassName = MAIN_CLASS_NAME;
+        WNDCLASS wc = MainWindowClass(hInst);
         if (!RegisterClass(&wc)) {
             DeleteObject(wc.hIcon);
             DeleteObject(wc.hbrBackground);

@@ -24,6 +24,69 @@ DWORD ContinuationBlocks(unsigned long long samples)
     return static_cast<DWORD>((samples - FIRST_BLOCK_SAMPLES + MAX_BLOCK_LENGTH - 1) / MAX_BLOCK_LENGTH);
 }
 
+DWORD Le32(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
+WORD Le16(const BYTE* p) { return static_cast<WORD>(p[0] | p[1] << 8); }
+
+// What a .WAV file's chunks say: its format, and where its samples begin.
+struct WaveLayout {
+    WORD type = 0;
+    WORD chan = 0;
+    DWORD sr = 0;
+    WORD resol = 0;
+    DWORD data = 0;   // file offset of the first sample
+    DWORD datal = 0;  // the data chunk's stated length
+};
+
+constexpr WORD WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
+
+// The 16 bytes every format chunk begins with; an extensible one names its format in its
+// sub-format (the first two bytes of the GUID 24 bytes into the chunk).
+void ReadFormat(const BYTE* body, DWORD size, WaveLayout* w)
+{
+    w->type = Le16(body);
+    w->chan = Le16(body + 2);
+    w->sr = Le32(body + 4);
+    w->resol = Le16(body + 14);
+    if (w->type == WAVE_FORMAT_EXTENSIBLE && size >= 40)
+        w->type = Le16(body + 24);
+}
+
+// Walks the chunks after "RIFF" size "WAVE" to the first "fmt " chunk of at least 16 bytes and
+// the first "data" chunk, wherever they stand, stepping over every other chunk by its size and
+// the pad byte of an odd size. A file whose walk finds not both but that has the fixed 44-byte
+// layout ("fmt " at 12, "data" at 36) is read as that layout, whatever its format chunk says
+// its size is.
+bool ReadWaveLayout(const BYTE* file, DWORD length, WaveLayout* w)
+{
+    bool format = false, data = false;
+    unsigned long long pos = 12;
+    while (pos + 8 <= length && !(format && data)) {
+        const BYTE* chunk = file + pos;
+        DWORD size = Le32(chunk + 4);
+        if (!format && std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
+            DWORD present = static_cast<DWORD>(length - pos - 8);
+            if (present < 16)
+                break;
+            ReadFormat(chunk + 8, size < present ? size : present, w);
+            format = true;
+        } else if (!data && std::memcmp(chunk, "data", 4) == 0) {
+            w->data = static_cast<DWORD>(pos + 8);
+            w->datal = size;
+            data = true;
+        }
+        pos += 8ULL + size + (size & 1);
+    }
+    if (format && data)
+        return true;
+    if (length < sizeof(WAVEHEADER) || std::memcmp(file + 12, "fmt ", 4) != 0 || std::memcmp(file + 36, "data", 4) != 0)
+        return false;
+    *w = WaveLayout{};
+    ReadFormat(file + 20, 16, w);
+    w->data = sizeof(WAVEHEADER);
+    w->datal = Le32(file + 40);
+    return true;
+}
+
 int Refuse(const char* message)
 {
     MessageBox(hWnd, message, ERROR_CAPTION, MB_OK | MB_ICONEXCLAMATION);
@@ -111,18 +174,19 @@ int SetPointers()
     if (bWavFile) {
         if (lFileLength < static_cast<LONG>(sizeof(WAVEHEADER)))
             return Refuse("Bad .WAV file header block!");
-        WAVEHEADER wav;
-        std::memcpy(&wav, image + FRONT_SPACE, sizeof wav);
-        if (std::memcmp(wav.riff, "RIFF", 4) != 0 || std::memcmp(wav.wave, "WAVE", 4) != 0 || wav.type != 1 ||
-            wav.sr == 0)
+        const BYTE* file = image + FRONT_SPACE;
+        const DWORD length = static_cast<DWORD>(lFileLength);
+        WaveLayout wav;
+        if (std::memcmp(file, "RIFF", 4) != 0 || std::memcmp(file + 8, "WAVE", 4) != 0 ||
+            !ReadWaveLayout(file, length, &wav) || wav.type != 1 || wav.sr == 0)
             return Refuse("Bad .WAV file header block!");
         if (wav.chan != 1 || wav.resol > 8)
             return Refuse("Cannot play stereo or high resolution files!");
         lSamplingRate = static_cast<LONG>(wav.sr);
         // Only the sample bytes the file really holds.
-        DWORD present = static_cast<DWORD>(lFileLength) - sizeof(WAVEHEADER);
+        DWORD present = length - wav.data;
         DWORD u = wav.datal < present ? wav.datal : present;
-        std::memmove(image + FRONT_SPACE, image + FRONT_SPACE + sizeof(WAVEHEADER), u);
+        std::memmove(image + FRONT_SPACE, image + FRONT_SPACE + wav.data, u);
         BuildDataBlocks(image, u, TimeConstantFromRate(lSamplingRate));
     } else if (!bVocFile) {
         BuildDataBlocks(image, static_cast<DWORD>(lFileLength), 131);

@@ -13,6 +13,8 @@
 namespace {
 constexpr DWORD PIECE = 32768;
 constexpr DWORD SILENCE_PIECE = 1000;
+// The most sample bytes a .WAV header states: its RIFF chunk size is 36 more, in 32 bits.
+constexpr unsigned long long MAX_WAVE_SAMPLES = 0xFFFFFFFFULL - 36;
 
 struct Writer {
     HFILE file;
@@ -117,13 +119,67 @@ void WriteSamples(Writer& out, const BYTE* silence)
     }
 }
 
+unsigned long long SaturatingAdd(unsigned long long a, unsigned long long b) { return a + b < a ? ~0ULL : a + b; }
+
+unsigned long long SaturatingMul(unsigned long long a, unsigned long long b)
+{
+    return b != 0 && a > ~0ULL / b ? ~0ULL : a * b;
+}
+
+// A failure path closes the file without putting it in place: the previous file stays.
 int Fail(HFILE file)
 {
     MessageBox(hWnd, "Error saving file!", ERROR_CAPTION, MB_OK | MB_ICONHAND);
-    _lclose(file);
+    AbandonFile(file);
     return 0;
 }
 }  // namespace
+
+unsigned long long SavedSampleBytes()
+{
+    const BYTE* image = ImageBytes();
+    const DWORD end = static_cast<DWORD>(lFileLength);
+    unsigned long long total = 0;
+    unsigned long long section = 0;  // bytes since the last repeat start
+    LONG repeats = 0;
+    DWORD p = spDataBlockHeader;
+    while (image && p < end && image[p] != BLOCK_END) {
+        const BYTE* head = image + p;
+        DWORD length = p + 4 <= end ? BlockLength(head) : 0;
+        DWORD next = NextBlock(image, p, end);
+        DWORD payload = next - p > 4 ? next - p - 4 : 0;
+        unsigned long long bytes = 0;
+        switch (head[0]) {
+        case BLOCK_DATA:
+            bytes = payload > 2 ? payload - 2 : 0;
+            break;
+        case BLOCK_CONTINUATION:
+            bytes = payload;
+            break;
+        case BLOCK_SILENCE:
+            if (length >= 3)
+                bytes = SilenceSamples(static_cast<WORD>(head[4] | head[5] << 8), head[6], lSamplingRate);
+            break;
+        case BLOCK_REPEAT_START:
+            repeats = length >= 2 ? static_cast<LONG>(head[4] | head[5] << 8) : 0;
+            section = 0;
+            break;
+        case BLOCK_REPEAT_END:
+            // The writer walks the section again `repeats` times, then goes on past this block.
+            if (repeats != 0) {
+                total = SaturatingAdd(total, SaturatingMul(section, static_cast<unsigned long long>(repeats)));
+                repeats = 0;
+            }
+            break;
+        default:
+            break;
+        }
+        total = SaturatingAdd(total, bytes);
+        section = SaturatingAdd(section, bytes);
+        p = next;
+    }
+    return total;
+}
 
 DWORD SilenceSamples(WORD period, BYTE tc, LONG documentRate)
 {
@@ -147,6 +203,15 @@ int WriteVoiceData()
     BYTE* silence = GlobalLock(hSilence);
     std::memset(silence, SILENCE_LEVEL, SILENCE_PIECE);
 
+    // The output's size first, from the blocks alone: a .WAV whose header cannot state it, or an
+    // output the target's file system has no room for, is refused before a byte is written.
+    unsigned long long size = bVocFile ? static_cast<unsigned long long>(lFileLength)
+                                       : SaturatingAdd(SavedSampleBytes(), bWavFile ? sizeof(WAVEHEADER) : 0);
+    if (!bVocFile && bWavFile && size - sizeof(WAVEHEADER) > MAX_WAVE_SAMPLES) {
+        GlobalFree(hSilence);
+        MessageBox(hWnd, "Error saving file!", ERROR_CAPTION, MB_OK | MB_ICONHAND);
+        return 0;
+    }
     std::string full = std::string(szFilePath) + szFileName;
     OFSTRUCT of;
     HFILE file = OpenFile(full.c_str(), &of, OF_WRITE | OF_CREATE);
@@ -156,12 +221,18 @@ int WriteVoiceData()
         GlobalFree(hSilence);
         return 0;
     }
+    if (!FileHasRoomFor(file, size)) {
+        GlobalFree(hSilence);
+        return Fail(file);
+    }
     Writer out{file};
     if (bVocFile) {
         out.WritePieces(ImageBytes(), static_cast<DWORD>(lFileLength), PIECE);
     } else {
         if (bWavFile) {
-            WAVEHEADER header = MakeWaveHeader(0);
+            // Already with the size computed above, for a target that cannot be written again
+            // at its start.
+            WAVEHEADER header = MakeWaveHeader(static_cast<DWORD>(size - sizeof(WAVEHEADER)));
             out.Write(reinterpret_cast<const BYTE*>(&header), sizeof header);
             out.total = 0;
         }
@@ -170,7 +241,8 @@ int WriteVoiceData()
     GlobalFree(hSilence);
     if (out.failed)
         return Fail(file);
-    if (!bVocFile && bWavFile) {
+    // A FIFO or pipe written in place keeps the header it got first, which is this one.
+    if (!bVocFile && bWavFile && (FileCanSeek(file) || out.total != size - sizeof(WAVEHEADER))) {
         WAVEHEADER header = MakeWaveHeader(out.total);
         if (_llseek(file, 0, FILE_BEGIN) != 0)
             return Fail(file);

@@ -6,6 +6,11 @@
 // Writes the image to szFilePath + szFileName in the kind bVocFile/bWavFile select.
 int WriteVoiceData();
 
+// The number of sample bytes a .WAV or .SND save of the image writes, silence and repeats
+// expanded, computed by walking the blocks from the cursor without touching a sample. Saturates
+// at the largest value rather than wrap.
+unsigned long long SavedSampleBytes();
+
 // Number of silence samples a silence block of period p at time constant tc gives in a
 // document at `documentRate`.
 DWORD SilenceSamples(WORD period, BYTE tc, LONG documentRate);

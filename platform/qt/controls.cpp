@@ -251,23 +251,29 @@ Qt::Alignment EditAlignment(DWORD style)
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-// Uncheck the other automatic radio buttons of the same group (between WS_GROUP marks).
+// Uncheck the other automatic radio buttons of the same group (between WS_GROUP marks). A button
+// its parent does not list has no group; listed handles whose windows are gone are stepped over.
 void CheckInGroup(HWND hwnd)
 {
-    HWND parent = hwnd->parent;
-    NativeWindow* p = Native(parent);
+    NativeWindow* p = Native(hwnd->parent);
     if (!p)
         return;
-    auto& kids = p->children;
+    const auto& kids = p->children;
     auto self = std::find(kids.begin(), kids.end(), hwnd);
+    if (self == kids.end())
+        return;
+    auto marked = [](HWND child) {
+        NativeWindow* n = Native(child);
+        return n && (n->style & WS_GROUP);
+    };
     auto first = self;
-    while (first != kids.begin() && !(Native(*first)->style & WS_GROUP))
+    while (first != kids.begin() && !marked(*first))
         --first;
     for (auto it = first; it != kids.end(); ++it) {
-        if (it != first && (Native(*it)->style & WS_GROUP))
+        if (it != first && marked(*it))
             break;
         NativeWindow* n = Native(*it);
-        if (n->kind == NativeKind::RadioButton && *it != hwnd) {
+        if (n && n->kind == NativeKind::RadioButton && *it != hwnd) {
             ProgramChange guard;
             static_cast<QAbstractButton*>(n->widget)->setChecked(false);
         }

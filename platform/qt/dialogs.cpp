@@ -258,7 +258,7 @@ int DialogBox(HINSTANCE, const char* name, HWND owner, DLGPROC proc)
     NameByLabel(*resource, controls);
     HWND firstFocus = nullptr;
     for (HWND child : n->children)
-        if (Native(child)->widget->focusPolicy() != Qt::NoFocus && Native(child)->widget->isEnabled()) {
+        if (NativeWindow* c = Native(child); c && c->widget->focusPolicy() != Qt::NoFocus && c->widget->isEnabled()) {
             firstFocus = child;
             break;
         }
@@ -310,7 +310,7 @@ HWND GetDlgItem(HWND dialog, int id)
     if (!n)
         return nullptr;
     for (HWND child : n->children)
-        if (child->id == id)
+        if (IsWindow(child) && child->id == id)
             return child;
     return nullptr;
 }

@@ -1,7 +1,6 @@
-// The first-copy lock and the module's window classes shared through it.
+// The first-copy lock (it holds only the first copy's identity) and the module's window classes a
+// later copy uses.
 #include "platform/qt/instance.h"
-
-#include <QColor>
 
 #include <cctype>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 InstanceObject thisInstance{0};
@@ -22,10 +22,22 @@ InstanceObject previousInstance{0};
 bool detected = false;
 HINSTANCE previous = nullptr;
 int lockFd = -1;  // held for the whole run by the first copy
-std::list<WindowClassEntry> borrowed;
-std::list<GdiObject> borrowedObjects;
+std::list<WindowClassEntry> borrowed;  // module classes this copy uses without registering them
+std::list<GdiObject> borrowedObjects;  // their brushes and icons, which live as long as this copy
 
-// Identifies the program file, so classes are only borrowed from a copy of the same build.
+struct DeclaredClass {
+    std::string name;
+    WNDCLASS (*describe)(HINSTANCE);
+};
+
+// Filled while the program's static objects are made, before any other use.
+std::vector<DeclaredClass>& ModuleClasses()
+{
+    static std::vector<DeclaredClass> declared;
+    return declared;
+}
+
+// Identifies the program file: only a copy of the same build counts as the previous instance.
 std::string ModuleIdentity()
 {
     char path[4096];
@@ -39,9 +51,6 @@ std::string ModuleIdentity()
     id << path << ':' << st.st_size << ':' << st.st_mtim.tv_sec << '.' << st.st_mtim.tv_nsec;
     return id.str();
 }
-
-// Procedures are shared as offsets from a function of the same program file.
-std::intptr_t Anchor() { return reinterpret_cast<std::intptr_t>(&ModuleIdentity); }
 
 std::string Sanitized(const char* s)
 {
@@ -75,6 +84,15 @@ HINSTANCE ThisInstance()
 {
     thisInstance.pid = getpid();
     return &thisInstance;
+}
+
+void ForgetPreviousInstance()
+{
+    if (lockFd >= 0)
+        close(lockFd);
+    lockFd = -1;
+    detected = false;
+    previous = nullptr;
 }
 
 HINSTANCE DetectPreviousInstance()
@@ -116,64 +134,35 @@ HINSTANCE DetectPreviousInstance()
     return previous;
 }
 
-void PublishClass(const WindowClassEntry& entry)
+ModuleClass::ModuleClass(const char* name, WNDCLASS (*describe)(HINSTANCE))
 {
-    if (lockFd < 0)
-        return;
-    const WNDCLASS& wc = entry.wc;
-    std::ostringstream line;
-    line << "class " << entry.name << ' ' << wc.style << ' '
-         << (reinterpret_cast<std::intptr_t>(wc.lpfnWndProc) - Anchor()) << ' '
-         << (wc.hbrBackground ? long(FromQColor(wc.hbrBackground->color)) : -1L) << ' '
-         << (entry.menuName.empty() ? "-" : entry.menuName) << ' '
-         << (wc.hIcon && !wc.hIcon->resourceName.empty() ? wc.hIcon->resourceName : "-") << '\n';
-    std::string text = line.str();
-    lseek(lockFd, 0, SEEK_END);
-    if (write(lockFd, text.data(), text.size()) < 0)
-        text.clear();
+    if (name && describe)
+        ModuleClasses().push_back(DeclaredClass{name, describe});
 }
 
 const WindowClassEntry* ClassOfPreviousInstance(const char* name)
 {
+    if (!name)
+        return nullptr;
     for (const auto& entry : borrowed)
         if (strcasecmp(entry.name.c_str(), name) == 0)
             return &entry;
     if (!previous)
         return nullptr;
-    int fd = open(InstanceLockPath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return nullptr;
-    std::string text = ReadAndClose(fd);
-    if (text.empty())
-        return nullptr;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string word, className, menu, icon;
-        UINT style = 0;
-        long long offset = 0;
-        long brush = -1;
-        if (!(fields >> word >> className >> style >> offset >> brush >> menu >> icon) || word != "class" ||
-            strcasecmp(className.c_str(), name) != 0)
+    for (const DeclaredClass& declared : ModuleClasses()) {
+        if (strcasecmp(declared.name.c_str(), name) != 0)
             continue;
-        WindowClassEntry entry;
-        entry.name = className;
-        entry.menuName = menu == "-" ? "" : menu;
-        entry.wc.style = style;
-        entry.wc.lpfnWndProc = reinterpret_cast<WindowProc>(Anchor() + offset);
-        if (brush >= 0) {
-            borrowedObjects.push_back(GdiObject{GdiObject::Brush, ToQColor(COLORREF(brush)), 1, {}, true, {}});
-            entry.wc.hbrBackground = &borrowedObjects.back();
-        }
-        // Like the brush, the icon of a borrowed class lives as long as this copy.
-        if (HICON loaded = icon != "-" ? LoadIcon(ThisInstance(), icon.c_str()) : nullptr) {
-            borrowedObjects.push_back(*loaded);
-            borrowedObjects.back().stock = true;
-            DeleteObject(loaded);
-            entry.wc.hIcon = &borrowedObjects.back();
-        }
-        entry.wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        // The class as the first copy registered it, its brush and icon made in this process;
+        // like a registered class, it lives as long as this copy.
+        WNDCLASS wc = declared.describe(ThisInstance());
+        for (HGDIOBJ* object : {&wc.hbrBackground, &wc.hIcon})
+            if (*object) {
+                borrowedObjects.push_back(**object);
+                borrowedObjects.back().stock = true;
+                DeleteObject(*object);
+                *object = &borrowedObjects.back();
+            }
+        WindowClassEntry entry{wc, declared.name, wc.lpszMenuName ? wc.lpszMenuName : ""};
         borrowed.push_back(entry);
         WindowClassEntry& kept = borrowed.back();
         kept.wc.lpszClassName = kept.name.c_str();

@@ -213,7 +213,6 @@ ATOM RegisterClass(const WNDCLASS* wc)
     classes.push_back(entry);
     classes.back().wc.lpszClassName = classes.back().name.c_str();
     classes.back().wc.lpszMenuName = classes.back().menuName.empty() ? nullptr : classes.back().menuName.c_str();
-    PublishClass(classes.back());
     return ATOM(classes.size());
 }
 

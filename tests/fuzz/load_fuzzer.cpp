@@ -164,6 +164,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(header.datal == samples.size() && header.wavechunksize == samples.size() + 36);
         Check(std::equal(samples.begin(), samples.end(), wave.begin() + sizeof header));
     }
+    // The size computed before saving is what the walk wrote.
+    if (snd) {
+        SetDataPointer(0);
+        Check(SavedSampleBytes() == ReadBack("out.snd").size());
+    }
     // Saving changes nothing in the image.
     Check(std::equal(before.begin(), before.end(), ImageBytes()));
     ResetProgramState();

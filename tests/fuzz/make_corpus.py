@@ -56,6 +56,15 @@ WAV = {
     'list_chunk.wav': wav(RAMP, chunk=b'LIST' + struct.pack('<I', 4) + b'INFO'),
     'long_fmt.wav': wav(RAMP, fmt_extra=b'\0\0'),
     'header_only.wav': wav(b''),
+    # Chunks as other programs write them: walked to the format and the data.
+    'ffmpeg_default.wav': wav(RAMP, chunk=b'LIST' + struct.pack('<I', 26) + b'INFOISFT' + struct.pack('<I', 14) +
+                              b'Lavf59.27.100\0'),
+    'piped.wav': wav(RAMP, datal=0xFFFFFFFF),
+    'extensible.wav': wav(RAMP, fmt=0xFFFE, fmt_extra=struct.pack('<HHIH', 22, 8, 4, 1) +
+                          bytes.fromhex('000000001000800000aa00389b71')),
+    'odd_chunk_pad.wav': wav(RAMP, chunk=b'odd ' + struct.pack('<I', 3) + b'abc\0' + b'fact' + struct.pack('<II', 4, 32)),
+    'data_first.wav': b'RIFF' + struct.pack('<I', 60) + b'WAVE' + b'data' + struct.pack('<I', 5) + RAMP[:5] + b'\0' +
+    b'fmt ' + struct.pack('<IHHIIHH', 16, 1, 1, 8000, 8000, 1, 8),
 }
 
 SND = {

@@ -6,6 +6,11 @@
 #include <QTextBrowser>
 #include <QWidget>
 
+#include "platform/qt/instance.h"
+
+#include <fstream>
+
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -136,6 +141,78 @@ TEST_F(WindowTest, SecondCopyUsesTheRegisteredClassAndDoesNotGreet)
     EXPECT_TRUE(IsWindow(hWnd));
     EXPECT_EQ(Count(CMD_ABOUT), 0);
     EXPECT_FALSE(Enabled(13));
+}
+
+// The instance lock of this test alone: its own runtime directory.
+class InstanceTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        ForgetPreviousInstance();
+    }
+    void TearDown() override
+    {
+        ForgetPreviousInstance();
+        WindowTest::TearDown();
+    }
+    static std::vector<std::string> LockLines()
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(InstanceLockPath());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+};
+
+TEST_F(InstanceTest, TheLockFileHoldsOnlyWhatIdentifiesTheFirstCopy)
+{
+    ASSERT_EQ(PreviousInstance(), nullptr);
+    Start();
+    std::vector<std::string> lines = LockLines();
+    ASSERT_EQ(lines.size(), 2u) << (lines.empty() ? "" : lines.back());
+    EXPECT_EQ(lines[0].rfind("module /", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "pid " + std::to_string(::getpid()));
+}
+
+TEST_F(InstanceTest, ASecondCopyFindsItsWindowClassByNameInItsOwnProcess)
+{
+    // A first copy of this program (a child of the test, forked before anything registered a
+    // class) holds the lock and has registered nothing here.
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        ::close(ready[0]);
+        ::close(done[1]);
+        char byte = PreviousInstance() ? 'n' : 'y';
+        if (::write(ready[1], &byte, 1) == 1)
+            while (::read(done[0], &byte, 1) > 0) {
+            }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(byte, 'y') << "the child did not become the first copy";
+    HINSTANCE previous = PreviousInstance();
+    EXPECT_NE(previous, nullptr);
+    if (previous)
+        Start(previous);
+    ::close(done[1]);
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    ASSERT_TRUE(IsWindow(hWnd));
+    EXPECT_EQ(MenuPopupTitles(hWnd).size(), 6u);  // the class's menu
+    EXPECT_EQ(Count(CMD_ABOUT), 0);
+    // Nothing but the first copy's identity was read: the lock still holds only that.
+    EXPECT_EQ(LockLines().size(), 2u);
 }
 
 TEST_F(WindowTest, StartEndsWhenTheClassCannotBeRegistered)

@@ -47,15 +47,24 @@ for rate in 8000 11025; do
     sox -V1 -t raw -r $rate -e unsigned -b 8 -c 1 samples.raw sox$rate.voc || fail "sox cannot write .voc"
     sox -V1 -t raw -r $rate -e unsigned -b 8 -c 1 samples.raw sox$rate.wav || fail "sox cannot write .wav"
     ffmpeg -nostdin -v error -y -f u8 -ar $rate -ac 1 -i samples.raw -acodec pcm_u8 ffmpeg$rate.voc || fail "ffmpeg cannot write .voc"
-    # Without the bit-exact flags ffmpeg puts a LIST chunk before the data chunk, which a reader
-    # of the canonical 44-byte layout cannot take.
+    # With the bit-exact flags ffmpeg writes the canonical 44-byte layout; by default it puts a
+    # LIST chunk (its name and version) before the data chunk; into a pipe it leaves the chunk
+    # sizes unknown (0xFFFFFFFF). We walk the chunks and read all three.
     ffmpeg -nostdin -v error -y -f u8 -ar $rate -ac 1 -i samples.raw -acodec pcm_u8 -bitexact -map_metadata -1 \
         ffmpeg$rate.wav || fail "ffmpeg cannot write .wav"
+    ffmpeg -nostdin -v error -y -f u8 -ar $rate -ac 1 -i samples.raw -acodec pcm_u8 ffmpeg-default$rate.wav \
+        || fail "ffmpeg cannot write its default .wav"
+    ffmpeg -nostdin -v error -f u8 -ar $rate -ac 1 -i samples.raw -acodec pcm_u8 -f wav - >ffmpeg-piped$rate.wav \
+        || fail "ffmpeg cannot write .wav into a pipe"
+    python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); sys.exit(d[36:40] == b"data")' ffmpeg-default$rate.wav \
+        || echo "note: ffmpeg's default .wav now has the canonical layout"
 
     # A .WAV rate goes through the time constant: 8000 stays, 11025 comes out as 11111.
     expect=$(( 1000000 / (256 - (256 - 1000000 / rate) % 256) ))
     check sox$rate.wav $expect
     check ffmpeg$rate.wav $expect
+    check ffmpeg-default$rate.wav $expect
+    check ffmpeg-piped$rate.wav $expect
 
     # A .VOC file carries its own time constant: we take the rate that sox and ffprobe report
     # for it (both write 165 for 11025 Hz, which is 10989 Hz).

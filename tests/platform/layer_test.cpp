@@ -527,6 +527,45 @@ TEST_F(LayerTest, ButtonsAndVisibilityAndPlacement)
     EXPECT_EQ(Notifications(77), std::vector<WORD>{BN_CLICKED});
 }
 
+TEST_F(LayerTest, AutomaticRadioButtonsUncheckTheirGroupAndSurviveAMissingEntry)
+{
+    const DWORD radio = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
+    HWND a = CreateWindow("button", "A", radio | WS_GROUP, 0, 0, 50, 20, window, 1, nullptr);
+    HWND b = CreateWindow("button", "B", radio, 0, 20, 50, 20, window, 2, nullptr);
+    HWND other = CreateWindow("button", "D", radio | WS_GROUP, 0, 60, 50, 20, window, 4, nullptr);
+    HWND c = CreateWindow("button", "C", radio, 0, 40, 50, 20, window, 3, nullptr);
+    auto click = [](HWND button) { static_cast<QAbstractButton*>(Native(button)->widget)->click(); };
+    auto checked = [](HWND button) { return SendMessage(button, BM_GETCHECK, 0, 0) != 0; };
+    click(c);
+    click(a);
+    click(b);
+    EXPECT_FALSE(checked(a));
+    EXPECT_TRUE(checked(b));
+    EXPECT_TRUE(checked(c));  // the group of "D"
+    EXPECT_FALSE(checked(other));
+    click(other);
+    EXPECT_FALSE(checked(c));
+    // A button its parent's list no longer holds has no group to walk: it checks itself alone.
+    auto& kids = Native(window)->children;
+    ASSERT_EQ(kids.back(), c);
+    kids.pop_back();
+    click(c);
+    EXPECT_TRUE(checked(c));
+    EXPECT_TRUE(checked(other));
+    EXPECT_TRUE(checked(b));
+    kids.push_back(c);
+    // An entry whose window is gone is stepped over.
+    HWND gone = CreateWindow("button", "X", radio, 0, 80, 50, 20, window, 5, nullptr);
+    DestroyWindow(gone);
+    kids.insert(kids.begin() + 1, gone);
+    click(a);
+    EXPECT_TRUE(checked(a));
+    EXPECT_FALSE(checked(b));
+    kids.erase(kids.begin() + 1);
+    for (HWND button : {a, b, c, other})
+        DestroyWindow(button);
+}
+
 TEST_F(LayerTest, MenuItemsGrayAndEnableByIdAndPopupsByPosition)
 {
     HMENU menu = GetMenu(window);

@@ -142,6 +142,7 @@ protected:
         ClearMessageBoxLog();
         SetAllocationFailure(0);
         SetWriteFailure(0);
+        ClearFileCallFailures();
         char tmpl[] = "/tmp/tavro-test-XXXXXX";
         dir_ = ::mkdtemp(tmpl);
         std::snprintf(szFilePath, FILE_NAME_MAX, "%s/", dir_.c_str());
@@ -151,6 +152,7 @@ protected:
         ResetProgramState();
         SetAllocationFailure(0);
         SetWriteFailure(0);
+        ClearFileCallFailures();
         EXPECT_EQ(GlobalBlocksAlive(), 0u) << "a memory block leaked";
         std::string cmd = "rm -rf '" + dir_ + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0);

@@ -38,6 +38,7 @@ protected:
         ClearDialogLog();
         ClearPostedMessages();
         SetWriteFailure(0);
+        ClearFileCallFailures();
         SetAllocationFailure(0);
         QApplication::clipboard()->clear();
         CommandsSeen().clear();

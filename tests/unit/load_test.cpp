@@ -274,3 +274,145 @@ TEST_F(LoadTest, MissingFileAsksRetryOrCancel)
     EXPECT_EQ(log[2].text, "Error opening file gone.voc");
     EXPECT_EQ(log[2].icon(), MB_ICONHAND);
 }
+
+namespace {
+// A RIFF chunk: its four-letter id, its 32-bit size, its bytes and the pad byte of an odd size.
+Bytes Chunk(const char* id, const Bytes& body, long size = -1)
+{
+    DWORD n = size < 0 ? static_cast<DWORD>(body.size()) : static_cast<DWORD>(size);
+    Bytes out(id, id + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<BYTE>(n >> (8 * i)));
+    out.insert(out.end(), body.begin(), body.end());
+    if (body.size() % 2)
+        out.push_back(0);
+    return out;
+}
+
+Bytes Le(DWORD value, int bytes)
+{
+    Bytes out;
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<BYTE>(value >> (8 * i)));
+    return out;
+}
+
+// The 16 bytes of a PCM format chunk, then `extra` (the 18- and 40-byte forms).
+Bytes Format(WORD type, WORD chan, DWORD rate, WORD resol, const Bytes& extra = {})
+{
+    Bytes f;
+    for (const Bytes& part : {Le(type, 2), Le(chan, 2), Le(rate, 4), Le(rate * chan * ((resol + 7) / 8), 4),
+                              Le(chan * ((resol + 7) / 8), 2), Le(resol, 2), extra})
+        f.insert(f.end(), part.begin(), part.end());
+    return f;
+}
+
+// WAVE_FORMAT_EXTENSIBLE's 22 bytes after cbSize 22, with the sub-format's code.
+Bytes Extensible(WORD subformat)
+{
+    Bytes e = Le(22, 2);
+    for (const Bytes& part : {Le(8, 2), Le(4, 4), Le(subformat, 2),
+                              Bytes{0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}})
+        e.insert(e.end(), part.begin(), part.end());
+    return e;
+}
+
+Bytes Riff(std::initializer_list<Bytes> chunks)
+{
+    Bytes body = {'W', 'A', 'V', 'E'};
+    for (const Bytes& c : chunks)
+        body.insert(body.end(), c.begin(), c.end());
+    Bytes out = {'R', 'I', 'F', 'F'};
+    Bytes size = Le(static_cast<DWORD>(body.size()), 4);
+    out.insert(out.end(), size.begin(), size.end());
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+}  // namespace
+
+TEST_F(LoadTest, WaveChunksAreWalkedToTheFormatAndTheData)
+{
+    Bytes samples = {0x10, 0x80, 0xF0, 0x7F, 0x81};
+    Bytes fmt = Chunk("fmt ", Format(1, 1, 8000, 8));
+    Bytes data = Chunk("data", samples);
+    Bytes list = Chunk("LIST", {'I', 'N', 'F', 'O', 'I', 'S', 'F', 'T', 14, 0, 0, 0, 'L', 'a', 'v', 'f', '5', '9', '.',
+                                '2', '7', '.', '1', '0', '0', 0});
+    Bytes piped = Riff({fmt});
+    for (BYTE b : Bytes{'d', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF})
+        piped.push_back(b);
+    piped.insert(piped.end(), samples.begin(), samples.end());
+    struct Case { const char* what; Bytes file; };
+    const Case cases[] = {
+        {"a LIST chunk before the data, as ffmpeg writes", Riff({fmt, list, data})},
+        {"an 18-byte format chunk", Riff({Chunk("fmt ", Format(1, 1, 8000, 8, Le(0, 2))), data})},
+        {"a 40-byte extensible format chunk of PCM", Riff({Chunk("fmt ", Format(0xFFFE, 1, 8000, 8, Extensible(1))), data})},
+        {"fact, cue and odd-sized chunks with their pad byte",
+         Riff({Chunk("JUNK", {1, 2, 3}), fmt, Chunk("fact", Le(5, 4)), Chunk("cue ", Le(0, 4)), Chunk("odd ", {9}), data})},
+        {"the format after another chunk", Riff({Chunk("LIST", {'I', 'N', 'F', 'O'}), fmt, data})},
+        {"the data before the format", Riff({data, fmt})},
+        {"a chunk after the data", Riff({fmt, data, Chunk("id3 ", {1, 2, 3, 4})})},
+        {"a data size larger than the bytes present, as a pipe leaves it", piped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearMessageBoxLog();
+        ASSERT_EQ(Load(c.file, Kind::Wav), 1);
+        EXPECT_EQ(CurrentImage(), ImageBuilder().Data(131, 0, samples).End().Build());
+        EXPECT_EQ(lSamplingRate, 8000);
+        EXPECT_TRUE(MessageBoxLog().empty());
+        ResetDocumentState();
+    }
+}
+
+TEST_F(LoadTest, FfmpegsDefaultWaveLoadsItsSamples)
+{
+    // What ffmpeg 5 writes for 800 unsigned 8-bit samples at 8000 Hz without -bitexact.
+    Bytes samples(800);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<BYTE>(i % 200);
+    Bytes file = {'R', 'I', 'F', 'F', 0x66, 0x03, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 0x10, 0, 0, 0,
+                  1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0,
+                  'L', 'I', 'S', 'T', 0x1A, 0, 0, 0, 'I', 'N', 'F', 'O', 'I', 'S', 'F', 'T', 0x0E, 0, 0, 0,
+                  'L', 'a', 'v', 'f', '5', '9', '.', '2', '7', '.', '1', '0', '0', 0,
+                  'd', 'a', 't', 'a', 0x20, 0x03, 0, 0};
+    file.insert(file.end(), samples.begin(), samples.end());
+    ASSERT_EQ(file.size(), 0x366u + 8);
+    ASSERT_EQ(Load(file, Kind::Wav), 1);
+    EXPECT_EQ(CurrentImage(), ImageBuilder().Data(131, 0, samples).End().Build());
+    EXPECT_EQ(lFileLength, 800 + 33);
+}
+
+TEST_F(LoadTest, WaveChunkRefusals)
+{
+    Bytes fmt = Chunk("fmt ", Format(1, 1, 8000, 8));
+    Bytes data = Chunk("data", {1, 2, 3});
+    Bytes shortFormat = Format(1, 1, 8000, 8);
+    shortFormat.resize(14);
+    struct Case { const char* what; Bytes file; const char* message; };
+    const Case cases[] = {
+        {"no data chunk", Riff({fmt, Chunk("LIST", Bytes(30, 'x'))}), "Bad .WAV file header block!"},
+        {"no format chunk", Riff({Chunk("LIST", Bytes(30, 'x')), data}), "Bad .WAV file header block!"},
+        {"a format chunk shorter than 16 bytes",
+         Riff({Chunk("fmt ", shortFormat), Chunk("LIST", Bytes(20, 'x')), data}),
+         "Bad .WAV file header block!"},
+        {"a chunk running past the end before the data",
+         Riff({fmt, Chunk("LIST", Bytes(30, 'x'), 0x7FFFFFF0), data}), "Bad .WAV file header block!"},
+        {"an extensible format of floats", Riff({Chunk("fmt ", Format(0xFFFE, 1, 8000, 8, Extensible(3))), data}),
+         "Bad .WAV file header block!"},
+        {"rate 0 in an 18-byte chunk", Riff({Chunk("fmt ", Format(1, 1, 0, 8, Le(0, 2))), data}),
+         "Bad .WAV file header block!"},
+        {"stereo after a LIST chunk", Riff({Chunk("LIST", Bytes(30, 'x')), Chunk("fmt ", Format(1, 2, 8000, 8)), data}),
+         "Cannot play stereo or high resolution files!"},
+        {"16 bits, extensible", Riff({Chunk("fmt ", Format(0xFFFE, 1, 8000, 16, Extensible(1))), data}),
+         "Cannot play stereo or high resolution files!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearMessageBoxLog();
+        bDataFileLoaded = 1;
+        EXPECT_EQ(Load(c.file, Kind::Wav), 0);
+        ExpectOneMessage(c.message, "Tavro Error", MB_ICONEXCLAMATION);
+        EXPECT_EQ(hMemoryData, nullptr);
+        EXPECT_EQ(bDataFileLoaded, 0);
+    }
+}

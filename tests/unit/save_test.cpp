@@ -3,6 +3,7 @@
 
 #include "voice/save.h"
 
+#include <chrono>
 #include <csignal>
 #include <dirent.h>
 #include <sys/resource.h>
@@ -258,4 +259,171 @@ TEST_F(SaveTest, SavingThroughALinkReplacesItsTarget)
     ASSERT_EQ(::lstat(PathOf("link.snd").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(ReadFileBytes(PathOf("real.snd")), (Bytes{7, 8}));
+}
+
+TEST_F(SaveTest, FailedSeekFlushOrCloseLeavesThePreviousFileIntact)
+{
+    Bytes image = ImageBuilder().Data(131, 0, Samples(70000)).Silence(3000, 131).End().Build();
+    Bytes previous = {1, 2, 3, 4};
+    struct Case { const char* what; Kind kind; FileCall call; };
+    const Case cases[] = {
+        {"the seek back to the .WAV header", Kind::Wav, FileCall::Seek},
+        {"the flush of a .VOC file", Kind::Voc, FileCall::Flush},
+        {"the flush of a .WAV file", Kind::Wav, FileCall::Flush},
+        {"the flush of a .SND file", Kind::Snd, FileCall::Flush},
+        {"the close of a .VOC file", Kind::Voc, FileCall::Close},
+        {"the close of a .WAV file", Kind::Wav, FileCall::Close},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallImage(image);
+        lSamplingRate = 8000;
+        WriteFileBytes(PathOf("keep.dat"), previous);
+        ClearMessageBoxLog();
+        SetFileCallFailure(c.call, 1);
+        EXPECT_EQ(Save(c.kind, "keep.dat"), 0);
+        ExpectOneMessage("Error saving file!", "Tavro Error", MB_ICONHAND);
+        EXPECT_EQ(ReadFileBytes(PathOf("keep.dat")), previous);
+        EXPECT_TRUE(NoTemporaryFiles());
+        EXPECT_EQ(bDataSaved, 0);
+        EXPECT_EQ(CurrentImage(), image);
+        ClearFileCallFailures();
+        // Nor is a new file left where there was none.
+        ClearMessageBoxLog();
+        SetFileCallFailure(c.call, 1);
+        EXPECT_EQ(Save(c.kind, "new.dat"), 0);
+        ExpectOneMessage("Error saving file!", "Tavro Error", MB_ICONHAND);
+        struct stat st {};
+        EXPECT_NE(::stat(PathOf("new.dat").c_str(), &st), 0);
+        EXPECT_TRUE(NoTemporaryFiles());
+        ClearFileCallFailures();
+    }
+}
+
+TEST_F(SaveTest, TheFileIsFlushedBeforeItsRenameAndTheDirectoryAfter)
+{
+    // The second flush is the directory's: the new content is in place, but the save is not
+    // known to be on disk, so it is reported and the document stays unsaved.
+    Bytes image = ImageBuilder().Data(131, 0, Samples(10)).End().Build();
+    InstallImage(image);
+    WriteFileBytes(PathOf("d.voc"), {1, 2});
+    SetFileCallFailure(FileCall::Flush, 2);
+    EXPECT_EQ(Save(Kind::Voc, "d.voc"), 0);
+    ExpectOneMessage("Error saving file!", "Tavro Error", MB_ICONHAND);
+    EXPECT_EQ(bDataSaved, 0);
+    EXPECT_EQ(ReadFileBytes(PathOf("d.voc")), image);
+    EXPECT_TRUE(NoTemporaryFiles());
+}
+
+namespace {
+Bytes FromHex(const std::string& hex)
+{
+    Bytes out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<BYTE>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+// A repeat section of one silence block: (count + 1) * period samples at the document's rate.
+ImageBuilder& RepeatedSilence(ImageBuilder& b, WORD count, WORD period, BYTE tc)
+{
+    return b.RepeatStart(count).Silence(period, tc).RepeatEnd();
+}
+}  // namespace
+
+TEST_F(SaveTest, SampleCountIsComputedWithoutWritingAsTheWalkWritesThem)
+{
+    Bytes a = Samples(100, 1), c = Samples(7, 40);
+    struct Case { const char* what; Bytes image; LONG rate; unsigned long long n; };
+    ImageBuilder big;
+    RepeatedSilence(big, 65535, 65535, 131);
+    const Case cases[] = {
+        {"data and continuation", ImageBuilder().Data(131, 0, a).Continuation(c).End().Build(), 8000, 107},
+        {"silence at another rate", ImageBuilder().Silence(1000, 131).End().Build(), 11111, 720},
+        {"repeat twice more", ImageBuilder().RepeatStart(2).Data(131, 0, a).RepeatEnd().Data(131, 0, c).End().Build(),
+         8000, 307},
+        {"inner repeat start replaces the outer",
+         ImageBuilder().RepeatStart(5).Data(131, 0, a).RepeatStart(1).Data(131, 0, c).RepeatEnd().End().Build(), 8000,
+         114},
+        {"repeat end alone", ImageBuilder().Data(131, 0, c).RepeatEnd().Data(131, 0, c).End().Build(), 8000, 14},
+        {"a second repeat end after the section",
+         ImageBuilder().RepeatStart(1).Data(131, 0, c).RepeatEnd().Data(131, 0, a).RepeatEnd().End().Build(), 8000,
+         114},
+        {"stops at the first terminator", ImageBuilder().Data(131, 0, c).End().Data(131, 0, a).End().Build(), 8000, 7},
+        {"past 32 bits", big.End().Build(), 8000, 65536ULL * 65535},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        InstallImage(k.image);
+        lSamplingRate = k.rate;
+        EXPECT_EQ(SavedSampleBytes(), k.n);
+        if (k.n < 1000000) {
+            ASSERT_EQ(Save(Kind::Snd, "x.snd"), 1);
+            EXPECT_EQ(ReadFileBytes(PathOf("x.snd")).size(), k.n);
+        }
+    }
+}
+
+TEST_F(SaveTest, WaveBeyondItsHeaderIsRefusedAtOnce)
+{
+    // The 44-byte .VOC of a 65,535-sample silence repeated 65,536 times: 4,318,560,256 samples,
+    // more than the 32-bit sizes of a .WAV header state.
+    Bytes image = FromHex("437265617469766520566f6963652046696c651a1a000a01291106020000ffff03030000ffffa60700000000");
+    ASSERT_EQ(image.size(), 44u);
+    InstallImage(image);
+    lSamplingRate = 11050;
+    WriteFileBytes(PathOf("keep.wav"), {1, 2, 3});
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(Save(Kind::Wav, "keep.wav"), 0);
+    EXPECT_EQ(Save(Kind::Wav, "none.wav"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    ASSERT_EQ(MessageBoxLog().size(), 2u);
+    for (const auto& box : MessageBoxLog()) {
+        EXPECT_EQ(box.text, "Error saving file!");
+        EXPECT_EQ(box.icon(), MB_ICONHAND);
+    }
+    EXPECT_EQ(ReadFileBytes(PathOf("keep.wav")), (Bytes{1, 2, 3}));
+    struct stat st {};
+    EXPECT_NE(::stat(PathOf("none.wav").c_str(), &st), 0);
+    EXPECT_TRUE(NoTemporaryFiles());
+    EXPECT_EQ(bDataSaved, 0);
+
+    // The last sample count a header can state is 2^32 - 1 - 36; one more is refused.
+    ImageBuilder limit;
+    RepeatedSilence(limit, 65535, 65535, 131).Silence(65500, 131).End();
+    InstallImage(limit.Build());
+    lSamplingRate = 8000;
+    EXPECT_EQ(SavedSampleBytes(), 0xFFFFFFFFULL - 36 + 1);
+    ClearMessageBoxLog();
+    EXPECT_EQ(Save(Kind::Wav, "none.wav"), 0);
+    ExpectOneMessage("Error saving file!", "Tavro Error", MB_ICONHAND);
+    EXPECT_NE(::stat(PathOf("none.wav").c_str(), &st), 0);
+    ImageBuilder fits;
+    RepeatedSilence(fits, 65535, 65535, 131).Silence(65499, 131).End();
+    InstallImage(fits.Build());
+    EXPECT_EQ(SavedSampleBytes(), 0xFFFFFFFFULL - 36);
+}
+
+TEST_F(SaveTest, OutputLargerThanTheFreeSpaceIsRefusedAtOnce)
+{
+    // Eight sections of 65,536 silences of 2^32 - 1 samples each (a 1 MHz block in a 1 Hz
+    // document): about 2.3 PB of .SND, more than any file system here holds.
+    ImageBuilder b;
+    for (int i = 0; i < 8; ++i)
+        RepeatedSilence(b, 65535, 65535, 255);
+    InstallImage(b.End().Build());
+    lSamplingRate = 1;
+    WriteFileBytes(PathOf("keep.snd"), {1, 2, 3});
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(Save(Kind::Snd, "keep.snd"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    ExpectOneMessage("Error saving file!", "Tavro Error", MB_ICONHAND);
+    EXPECT_EQ(ReadFileBytes(PathOf("keep.snd")), (Bytes{1, 2, 3}));
+    ClearMessageBoxLog();
+    EXPECT_EQ(Save(Kind::Snd, "none.snd"), 0);
+    ExpectOneMessage("Error saving file!", "Tavro Error", MB_ICONHAND);
+    struct stat st {};
+    EXPECT_NE(::stat(PathOf("none.snd").c_str(), &st), 0);
+    EXPECT_TRUE(NoTemporaryFiles());
+    EXPECT_EQ(bDataSaved, 0);
 }
