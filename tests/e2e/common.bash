@@ -1,5 +1,6 @@
 # What the end-to-end scripts share: a work directory and the processes to end with it, a display
-# of their own (Xvfb picks a free one, so the scripts may run side by side), and the failure line.
+# of their own (Xvfb picks a free one, so the scripts may run side by side), the failure line, and
+# waiting for windows by title.
 # Source it after `set -uo pipefail`; a script may define `on_failure` to print more on failure.
 
 work=$(mktemp -d)
@@ -28,3 +29,23 @@ start_display() {
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   unset QT_QPA_PLATFORM
 }
+
+# Waits for a window whose title is exactly $1; prints its id.
+wait_window() {
+  local id
+  for _ in $(seq 100); do
+    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# Waits until no window has the title $1.
+wait_gone() {
+  for _ in $(seq 100); do
+    [ -z "$(xdotool search --name "^$1\$" 2>/dev/null)" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+keys() { xdotool key --delay 80 "$@"; }

@@ -11,25 +11,6 @@ on_failure() { [ -f "$work/tavro.log" ] && sed 's/^/tavro: /' "$work/tavro.log";
 command -v sox >/dev/null || fail "sox is needed to make and check the files"
 start_display
 
-# Waits for a window whose title is exactly $1; prints its id.
-wait_window() {
-  local id
-  for _ in $(seq 100); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-# Waits until no window has the title $1.
-wait_gone() {
-  for _ in $(seq 100); do
-    [ -z "$(xdotool search --name "^$1\$" 2>/dev/null)" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-keys() { xdotool key --delay 80 "$@"; }
 shot() { [ -n "${TAVRO_E2E_SHOTS:-}" ] && [ -d "$TAVRO_E2E_SHOTS" ] && import -window root "$TAVRO_E2E_SHOTS/$1.png"; }
 
 mkdir "$work/Sound Files"

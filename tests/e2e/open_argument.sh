@@ -20,7 +20,7 @@ voc=$work/HELLO.VOC
   printf '\x00'
 } >"$voc"
 
-wait_window() {
+wait_visible() {
   for _ in $(seq 100); do
     xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 | grep . && return 0
     sleep 0.1
@@ -39,7 +39,7 @@ read_name() {
 
 (cd "$work" && exec "$tavro" HELLO.VOC) >"$work/tavro.log" 2>&1 &
 pids+=($!)
-win=$(wait_window '^Multimedia Tavro$') || fail "no window titled \"Multimedia Tavro\" appeared"
+win=$(wait_visible '^Multimedia Tavro$') || fail "no window titled \"Multimedia Tavro\" appeared"
 seen=""
 for _ in $(seq 20); do
   seen=$(read_name "$win")
@@ -54,7 +54,7 @@ kill "${pids[-1]}"
 # Reads the text of the message box titled $1.
 read_box() {
   local box
-  box=$(wait_window "^$1\$") || return 1
+  box=$(wait_visible "^$1\$") || return 1
   eval "$(xdotool getwindowgeometry --shell "$box")"
   import -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" "$work/box.png" || return 1
   convert "$work/box.png" -colorspace gray -scale 300% "$work/box-ocr.png"

@@ -11,23 +11,6 @@ command -v sox >/dev/null || fail "sox is needed to make the file"
 command -v python3 >/dev/null || fail "python3 is needed to read the screenshot"
 start_display
 
-wait_window() {
-  local id
-  for _ in $(seq 100); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-wait_gone() {
-  for _ in $(seq 100); do
-    [ -z "$(xdotool search --name "^$1\$" 2>/dev/null)" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-keys() { xdotool key --delay 80 "$@"; }
 screenshot() {
   import -window root "$work/$1.png" || fail "no screenshot"
   [ -n "${TAVRO_E2E_SHOTS:-}" ] && [ -d "$TAVRO_E2E_SHOTS" ] && cp "$work/$1.png" "$TAVRO_E2E_SHOTS/"
