@@ -16,32 +16,49 @@ constexpr DWORD SILENCE_PIECE = 1000;
 // The most sample bytes a .WAV header states: its RIFF chunk size is 36 more, in 32 bits.
 constexpr unsigned long long MAX_WAVE_SAMPLES = 0xFFFFFFFFULL - 36;
 
+// Hands the file its bytes in pieces that end on multiples of PIECE in the file, so that after the
+// 44-byte .WAV header the page cache still sees whole pages. Short runs (small blocks, short
+// silences, repeated short sections) gather in a staging buffer of one piece first, so the file
+// gets about one write per piece whatever the block structure; a whole aligned piece from the
+// image goes to the file directly.
 struct Writer {
     HFILE file;
-    DWORD total = 0;  // sample bytes written
-    unsigned long long offset = 0;  // position in the file
+    DWORD total = 0;   // bytes taken since the last reset (the sample bytes after the header)
+    unsigned long long offset = 0;  // bytes handed to the file
+    DWORD staged = 0;  // bytes in the staging buffer, to follow `offset`
     bool failed = false;
+    BYTE stage[PIECE];
 
+    explicit Writer(HFILE f) : file(f) {}
+
+    void Put(const BYTE* bytes, DWORD count)
+    {
+        UINT n = _lwrite(file, bytes, count);
+        if (n == FILE_IO_ERROR || n != count)
+            failed = true;
+        else
+            offset += n;
+    }
+    void Flush()
+    {
+        if (staged > 0 && !failed)
+            Put(stage, staged);
+        staged = 0;
+    }
     void Write(const BYTE* bytes, DWORD count)
     {
-        if (failed)
-            return;
-        UINT n = _lwrite(file, bytes, count);
-        if (n == FILE_IO_ERROR || n != count) {
-            failed = true;
-        } else {
-            total += n;
-            offset += n;
-        }
-    }
-    // Writes in pieces of at most `piece` bytes that end on multiples of `piece` in the file, so
-    // that after the 44-byte .WAV header the page cache still sees whole pages.
-    void WritePieces(const BYTE* bytes, DWORD count, DWORD piece)
-    {
         while (count > 0 && !failed) {
-            DWORD room = piece - static_cast<DWORD>(offset % piece);
-            DWORD n = count < room ? count : room;
-            Write(bytes, n);
+            const DWORD room = PIECE - static_cast<DWORD>((offset + staged) % PIECE);
+            const DWORD n = count < room ? count : room;
+            if (staged == 0 && n == room) {
+                Put(bytes, n);
+            } else {
+                std::memcpy(stage + staged, bytes, n);
+                staged += n;
+                if (n == room)
+                    Flush();
+            }
+            total += n;
             bytes += n;
             count -= n;
         }
@@ -91,10 +108,10 @@ void WriteSamples(Writer& out, const BYTE* silence)
         switch (head[0]) {
         case BLOCK_DATA:
             if (payload > 2)
-                out.WritePieces(head + 6, payload - 2, PIECE);
+                out.Write(head + 6, payload - 2);
             break;
         case BLOCK_CONTINUATION:
-            out.WritePieces(head + 4, payload, PIECE);
+            out.Write(head + 4, payload);
             break;
         case BLOCK_SILENCE:
             if (length >= 3)
@@ -227,7 +244,7 @@ int WriteVoiceData()
     }
     Writer out{file};
     if (bVocFile) {
-        out.WritePieces(ImageBytes(), static_cast<DWORD>(lFileLength), PIECE);
+        out.Write(ImageBytes(), static_cast<DWORD>(lFileLength));
     } else {
         if (bWavFile) {
             // Already with the size computed above, for a target that cannot be written again
@@ -238,6 +255,7 @@ int WriteVoiceData()
         }
         WriteSamples(out, silence);
     }
+    out.Flush();
     GlobalFree(hSilence);
     if (out.failed)
         return Fail(file);
@@ -246,7 +264,7 @@ int WriteVoiceData()
         WAVEHEADER header = MakeWaveHeader(out.total);
         if (_llseek(file, 0, FILE_BEGIN) != 0)
             return Fail(file);
-        out.Write(reinterpret_cast<const BYTE*>(&header), sizeof header);
+        out.Put(reinterpret_cast<const BYTE*>(&header), sizeof header);
         if (out.failed)
             return Fail(file);
     }

@@ -210,9 +210,10 @@ TEST_F(SaveTest, FailedWriteLeavesThePreviousFileIntact)
     Bytes image = ImageBuilder().Data(131, 0, Samples(70000)).Silence(3000, 131).End().Build();
     Bytes previous = {1, 2, 3, 4};
     struct Case { Kind kind; int failingWrite; };
-    // The first piece, a later piece, the silence, and the .WAV header written again at the end.
-    const Case cases[] = {{Kind::Voc, 1}, {Kind::Voc, 3}, {Kind::Snd, 2}, {Kind::Snd, 4}, {Kind::Wav, 1},
-                          {Kind::Wav, 8}};
+    // The file gets a write per 32 KiB piece: the first piece, a later one, the last one (the
+    // samples' tail gathered with the silence), and the .WAV header written again at the end.
+    const Case cases[] = {{Kind::Voc, 1}, {Kind::Voc, 3}, {Kind::Snd, 2}, {Kind::Snd, 3}, {Kind::Wav, 1},
+                          {Kind::Wav, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failingWrite);
         InstallImage(image);
@@ -426,4 +427,29 @@ TEST_F(SaveTest, OutputLargerThanTheFreeSpaceIsRefusedAtOnce)
     EXPECT_NE(::stat(PathOf("none.snd").c_str(), &st), 0);
     EXPECT_TRUE(NoTemporaryFiles());
     EXPECT_EQ(bDataSaved, 0);
+}
+
+TEST_F(SaveTest, ShortBlocksAreGatheredIntoWholePieces)
+{
+    // 20,000 blocks of 4 samples with markers between them: 80,000 sample bytes, which the file
+    // gets as 3 pieces of at most 32 KiB whatever the number of blocks.
+    ImageBuilder builder;
+    Bytes expected;
+    for (int i = 0; i < 20000; ++i) {
+        const Bytes four = {BYTE(i), BYTE(i >> 8), 7, 9};
+        builder.Data(131, 0, four).Marker(WORD(i));
+        expected.insert(expected.end(), four.begin(), four.end());
+    }
+    InstallImage(builder.End().Build());
+    for (Kind kind : {Kind::Snd, Kind::Wav}) {
+        // A fourth write of the samples would fail the save; the .WAV header written again at the
+        // end is the fourth.
+        SetWriteFailure(kind == Kind::Snd ? 4 : 5);
+        ASSERT_EQ(Save(kind, "many.dat"), 1);
+        SetWriteFailure(0);
+        Bytes saved = ReadFileBytes(PathOf("many.dat"));
+        if (kind == Kind::Wav)
+            saved.erase(saved.begin(), saved.begin() + sizeof(WAVEHEADER));
+        EXPECT_EQ(saved, expected);
+    }
 }
