@@ -67,13 +67,16 @@ COMMANDS=(
 # Every command once per round, rounds repeated: each ratio is taken within a round, so both
 # commands meet the same state of the machine; the median of the rounds is printed with min and max.
 python3 - "$RUNS" "${#NAMES[@]}" "${NAMES[@]}" "${COMMANDS[@]}" >times.tsv <<'EOF'
-import subprocess, sys, time
+import os, subprocess, sys, time
 runs, n = int(sys.argv[1]), int(sys.argv[2])
 names, commands = sys.argv[3:3 + n], sys.argv[3 + n:3 + 2 * n]
 rounds = []
 for r in range(runs + 2):
     times = {}
     for name, command in zip(names, commands):
+        # Untimed: the data the previous command left dirty is written out first, so that a
+        # command that flushes its own file to disk does not pay for another's.
+        os.sync()
         start = time.perf_counter()
         subprocess.run(command, shell=True, check=True, stdout=subprocess.DEVNULL)
         times[name] = (time.perf_counter() - start) * 1000
