@@ -12,7 +12,6 @@
 
 namespace {
 constexpr DWORD FRONT_SPACE = 32;       // standard header + a data block's 6-byte head
-constexpr DWORD PIECE = 32768;
 constexpr DWORD FIRST_BLOCK_SAMPLES = MAX_BLOCK_LENGTH - 2;
 constexpr long long MAX_FILE = 0x7FFFFFFFLL - 0x10000;  // lFileLength is signed 32 bits
 
@@ -152,17 +151,14 @@ int ReadVoiceData()
     wCurrentBlock = 0;
     BYTE* buffer = ImageBytes() + front;
     DWORD total = static_cast<DWORD>(lFileLength);
-    for (DWORD done = 0; done < total;) {
-        DWORD piece = total - done < PIECE ? total - done : PIECE;
-        if (_lread(file, buffer + done, piece) == FILE_IO_ERROR) {
-            _lclose(file);
-            hMemoryData = GlobalFree(hMemoryData);
-            lFileLength = 0;
-            std::string text = std::string("Error opening file ") + szFileName;
-            MessageBox(hWnd, text.c_str(), ERROR_CAPTION, MB_OK | MB_ICONHAND);
-            return 0;
-        }
-        done += piece;
+    // One read of the whole file into the image: the kernel copies it in a single pass.
+    if (total > 0 && _lread(file, buffer, total) == FILE_IO_ERROR) {
+        _lclose(file);
+        hMemoryData = GlobalFree(hMemoryData);
+        lFileLength = 0;
+        std::string text = std::string("Error opening file ") + szFileName;
+        MessageBox(hWnd, text.c_str(), ERROR_CAPTION, MB_OK | MB_ICONHAND);
+        return 0;
     }
     _lclose(file);
     return 1;
