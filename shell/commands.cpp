@@ -206,6 +206,12 @@ const Command COMMANDS[] = {
     {CMD_DELETEBLOCK, DeleteBlock},
     {CMD_HARDWARE, Hardware},
     {CMD_DATAFILE, DataFile},
+    {CMD_INVERT, InvertEffect},
+    {CMD_ECHO, EchoEffect},
+    {CMD_AMPLIFY, AmplifyEffect},
+    {CMD_FILTER, FilterEffect},
+    {CMD_FADEIN, FadeInEffect},
+    {CMD_FADEOUT, FadeOutEffect},
     {CMD_HELP, Help},
 };
 }  // namespace

@@ -1,4 +1,5 @@
-// The Edit menu's block commands, the Settings menu's commands and the Help command.
+// The Edit menu's block commands, the Settings menu's commands, the Effects menu's commands and
+// the Help command.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -8,3 +9,9 @@ void DeleteBlock(HWND hwnd, LPARAM);     // 28
 void Hardware(HWND hwnd, LPARAM);        // 31
 void DataFile(HWND hwnd, LPARAM);        // 32
 void Help(HWND hwnd, LPARAM);            // 51
+void InvertEffect(HWND hwnd, LPARAM);     // 41
+void EchoEffect(HWND hwnd, LPARAM);       // 42
+void AmplifyEffect(HWND hwnd, LPARAM);    // 43
+void FilterEffect(HWND hwnd, LPARAM);     // 44
+void FadeInEffect(HWND hwnd, LPARAM);     // 45
+void FadeOutEffect(HWND hwnd, LPARAM);    // 46
