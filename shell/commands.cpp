@@ -212,6 +212,9 @@ const Command COMMANDS[] = {
     {CMD_FILTER, FilterEffect},
     {CMD_FADEIN, FadeInEffect},
     {CMD_FADEOUT, FadeOutEffect},
+    {CMD_PACK4, PackFourBits},
+    {CMD_UNPACK, UnpackToEightBits},
+    {CMD_SILENCEPACK, PackSilence},
     {CMD_HELP, Help},
 };
 }  // namespace

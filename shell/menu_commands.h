@@ -1,5 +1,5 @@
-// The Edit menu's block commands, the Settings menu's commands, the Effects menu's commands and
-// the Help command.
+// The Edit menu's block commands, the Settings menu's commands, the Effects and Compression menus'
+// commands and the Help command.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -15,3 +15,6 @@ void AmplifyEffect(HWND hwnd, LPARAM);    // 43
 void FilterEffect(HWND hwnd, LPARAM);     // 44
 void FadeInEffect(HWND hwnd, LPARAM);     // 45
 void FadeOutEffect(HWND hwnd, LPARAM);    // 46
+void PackFourBits(HWND hwnd, LPARAM);       // 61
+void UnpackToEightBits(HWND hwnd, LPARAM);  // 62
+void PackSilence(HWND hwnd, LPARAM);        // 63
