@@ -1,9 +1,14 @@
-// The Edit menu's block commands, the Settings menu's commands, the Effects and Compression menus'
+// The Edit menu's clipboard and block commands, the Settings menu's commands, the Effects and Compression menus'
 // commands and the Help command.
 #pragma once
 
 #include "platform/wintypes.h"
 
+void Cut(HWND hwnd, LPARAM);             // 21
+void Copy(HWND hwnd, LPARAM);            // 22
+void Paste(HWND hwnd, LPARAM);           // 23
+void MergeClipboard(HWND hwnd, LPARAM);  // 24
+void ClearClipboard(HWND hwnd, LPARAM);  // 26
 void InsertNewBlock(HWND hwnd, LPARAM);  // 27
 void DeleteBlock(HWND hwnd, LPARAM);     // 28
 void Hardware(HWND hwnd, LPARAM);        // 31
