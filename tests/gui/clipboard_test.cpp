@@ -326,8 +326,12 @@ TEST_F(ClipboardTest, TheMenuFollowsWhatOtherProgramsPutOnTheClipboard)
     EXPECT_TRUE(bClipFull);
     for (UINT id : {23, 24, 25, 26})
         EXPECT_TRUE(Enabled(id)) << id;
+    bClipPlay = 1;
+    const int stopsBefore = Count(CMD_STOP);
     QApplication::clipboard()->setText("not a sound");
     PumpEvents();
+    EXPECT_EQ(Count(CMD_STOP), stopsBefore + 1) << "a change of the clipboard stops playing it";
+    bClipPlay = 0;
     EXPECT_FALSE(bClipFull);
     for (UINT id : {23, 24, 25, 26})
         EXPECT_FALSE(Enabled(id)) << id;
