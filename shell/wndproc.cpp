@@ -1,8 +1,10 @@
 // The main window procedure and its message table: creation, closing, destruction, the
-// minimum size, the system Close command, painting, commands, scrolling and the mouse.
+// minimum size, the system Close command, painting, commands, scrolling, the mouse and the
+// clipboard viewer chain.
 #include "platform/clipboard.h"
 #include "platform/help.h"
 #include "platform/memory.h"
+#include "shell/clipboard_viewer.h"
 #include "shell/commands.h"
 #include "shell/mouse.h"
 #include "shell/scroll.h"
@@ -97,6 +99,14 @@ bool OnMouse(HWND hwnd, WPARAM, LPARAM lParam)
     return true;
 }
 
+// The viewer chain's messages, each followed by the default handling.
+template <void (*handle)(HWND, WPARAM, LPARAM)>
+bool OnClipboardChain(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    handle(hwnd, wParam, lParam);
+    return true;
+}
+
 struct MessageEntry {
     UINT message;
     Handler handler;
@@ -115,6 +125,8 @@ const MessageEntry MESSAGES[] = {
     {WM_MOUSEMOVE, OnMouse<MouseMove>},
     {WM_LBUTTONUP, OnMouse<LButtonUp>},
     {WM_LBUTTONDBLCLK, OnMouse<LButtonDblClk>},
+    {WM_DRAWCLIPBOARD, OnClipboardChain<DrawClipboard>},
+    {WM_CHANGECBCHAIN, OnClipboardChain<ChangeClipboardViewers>},
 };
 }  // namespace
 

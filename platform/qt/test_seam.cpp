@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAction>
 #include <QCheckBox>
 #include <QRadioButton>
@@ -191,6 +192,12 @@ void DrivePress(HWND dialog, int id)
 {
     if (auto* button = qobject_cast<QAbstractButton*>(DialogControl(dialog, id)))
         button->click();
+}
+
+void DriveScrollArrow(HWND dialog, int id, bool up)
+{
+    if (auto* bar = qobject_cast<QAbstractSlider*>(DialogControl(dialog, id)))
+        bar->triggerAction(up ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
 }
 
 void DriveFocus(HWND control)

@@ -64,6 +64,8 @@ void DriveSelect(HWND dialog, int id, int index);
 void DriveDoubleClick(HWND dialog, int id, int index);
 void DrivePress(HWND dialog, int id);
 void DriveFocus(HWND control);
+// A click on a scroll bar's upper (or left) arrow, or on its lower (or right) one.
+void DriveScrollArrow(HWND dialog, int id, bool up);
 enum class DriveKeyName { Enter, Escape };
 void DriveKey(HWND dialog, DriveKeyName key);
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the hand-made seed files of the fuzz corpus: tests/fuzz/corpus/{voc,wav,snd}/."""
+"""Writes the hand-made seed files of the fuzz corpus: tests/fuzz/corpus/{voc,wav,snd,clip}/."""
 import os
 import struct
 
@@ -74,7 +74,16 @@ SND = {
     'riff_looking.snd': wav(RAMP),
 }
 
-for kind, files in (('voc', VOC), ('wav', WAV), ('snd', SND)):
+# Clipboard data behind two bytes: operation, block type and size; insertion point.
+CLIP = {
+    'paste.clip': bytes([40 << 2, 128]) + wav(RAMP),
+    'merge.clip': bytes([(40 << 2) | 1, 64]) + wav(RAMP),
+    'continuation.clip': bytes([(8 << 2) | 2, 255]) + wav(RAMP[:4]),
+    'claims_more.clip': bytes([16 << 2, 0]) + wav(RAMP)[:50],
+    'empty_block.clip': bytes([0, 0]) + wav(b''),
+}
+
+for kind, files in (('voc', VOC), ('wav', WAV), ('snd', SND), ('clip', CLIP)):
     os.makedirs(os.path.join(HERE, kind), exist_ok=True)
     for name, data in files.items():
         with open(os.path.join(HERE, kind, name), 'wb') as f:

@@ -65,6 +65,14 @@ public:
         WriteFileBytes((dir_ / "song.voc").string(), ImageBuilder().Data(131, 0, {1, 2, 3}).End().Build());
         ThroughFileDialog(CMD_OPEN, "song.voc");
     }
+    // The opened song with a stretch copied from it (no block open).
+    void OpenSongAndCopy()
+    {
+        OpenSong();
+        fSelStart = 0.0f;
+        fSelEnd = 1.0f;
+        SendMessage(hWnd, WM_COMMAND, CMD_COPY, 0);
+    }
     static void DataFileTyping(const char* rate, int button)
     {
         QueueDialogDriver([rate, button](HWND dialog) {
@@ -134,6 +142,37 @@ const MenuRow kRows[] = {
          t.OpenSong();
          MenuStateTest::DataFileTyping("8000", 1);
          t.ThroughFileDialog(CMD_SAVEAS, "copy.voc");
+     }, With(kStartItems, {14}), {0, 1, 2, 3, 4, 5}},
+    {"Copy", [](MenuStateTest& t) { t.OpenSongAndCopy(); }, With(kStartItems, {14, 23, 24, 25, 26}), {0, 1, 2, 3, 4, 5}},
+    {"Cut", [](MenuStateTest& t) {
+         t.OpenSong();
+         fSelStart = 0.0f;
+         fSelEnd = 0.5f;
+         SendMessage(hWnd, WM_COMMAND, CMD_CUT, 0);
+     }, With(kStartItems, {13, 14, 23, 24, 25, 26}), {0, 1, 2, 3, 4, 5}},
+    {"Paste", [](MenuStateTest& t) {
+         t.OpenSongAndCopy();
+         SendMessage(hWnd, WM_COMMAND, CMD_PASTE, 0);
+     }, With(kStartItems, {13, 14, 21, 23, 24, 25, 26}), {0, 1, 2, 3, 4, 5}},
+    {"Merge", [](MenuStateTest& t) {
+         t.OpenSongAndCopy();
+         SendMessage(hWnd, WM_COMMAND, CMD_MERGE, 0);
+     }, With(kStartItems, {13, 14, 23, 24, 25, 26}), {0, 1, 2, 3, 4, 5}},
+    {"ClearClipboard", [](MenuStateTest& t) {
+         t.OpenSongAndCopy();
+         SendMessage(hWnd, WM_COMMAND, CMD_CLEARCLIP, 0);
+     }, With(kStartItems, {14}), {0, 1, 2, 3, 4, 5}},
+    {"TextFromAnotherProgram", [](MenuStateTest& t) {
+         t.OpenSongAndCopy();
+         QApplication::clipboard()->setText("text");
+     }, With(kStartItems, {14}), {0, 1, 2, 3, 4, 5}},
+    {"EffectApplied", [](MenuStateTest& t) {
+         t.OpenSong();
+         SendMessage(hWnd, WM_COMMAND, CMD_INVERT, 0);
+     }, With(kStartItems, {13, 14}), {0, 1, 2, 3, 4, 5}},
+    {"BlockPacked", [](MenuStateTest& t) {
+         t.OpenSong();
+         SendMessage(hWnd, WM_COMMAND, CMD_PACK4, 0);
      }, With(kStartItems, {14}), {0, 1, 2, 3, 4, 5}},
     {"DataFileWithoutADocument", [](MenuStateTest&) { MenuStateTest::DataFileTyping("8000", 1); },
      kStartItems, kStartPopups},
