@@ -313,8 +313,9 @@ TEST_F(WaveOutTest, ResetAndCloseLeaveNoHeaderQueuedWhateverWasOnItsWay)
     ASSERT_TRUE(HasPostedMessages()) << "the report is on its way";
     EXPECT_EQ(waveOutReset(h), MMSYSERR_NOERROR);
     EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
-    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 1; }));
-    EXPECT_EQ(log_.back().flags & (WHDR_DONE | WHDR_INQUEUE), WHDR_DONE);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 1 && Count(MM_WOM_CLOSE) == 1; }));
+    EXPECT_EQ(Messages(), (std::vector<UINT>{MM_WOM_OPEN, MM_WOM_DONE, MM_WOM_CLOSE}));
+    EXPECT_EQ(log_[1].flags & (WHDR_DONE | WHDR_INQUEUE), WHDR_DONE);
     EXPECT_EQ(hdr.dwFlags & WHDR_INQUEUE, 0u);
 
     HWAVEOUT next = Open(8000);
