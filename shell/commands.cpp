@@ -193,6 +193,7 @@ const Command COMMANDS[] = {
     {CMD_RECORD, Record},
     {CMD_PAUSE, Pause},
     {CMD_START, StartRecording},
+    {CMD_PLAYCLIP, PlayClipboard},
     {CMD_ABOUT, About},
     {CMD_EDIT, EditField},
     {CMD_BIGEDIT, BigEditField},

@@ -236,7 +236,7 @@ void WomDone(HWND hwnd)
         static const char blanks[] = "                                                ";
         DrawTextAt(PositionX(), int(0.05 * double(ysize)), blanks, 48);
         if (bClipPlay) {
-            bClipPlay = 0;
+            EndClipboardPlay();
             return;
         }
         if (bBlockOpen) {

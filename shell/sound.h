@@ -50,6 +50,8 @@ void About(HWND hwnd, LPARAM);          // 52
 // The About box, run while its sound plays (or without it), and the end of its sound.
 void RunAboutBox(HWND hwnd);
 void FreeAboutSound();
+// The end of clipboard playback: the data unlocked, the clipboard closed.
+void EndClipboardPlay();
 
 // Messages of the window procedure.
 void WomOpen(HWND hwnd);
