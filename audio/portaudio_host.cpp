@@ -297,6 +297,17 @@ Notice* NewNotice(HWND window, UINT message, std::uintptr_t handle, WAVEHDR* hdr
     return n;
 }
 
+void MarkPostedDone(std::uintptr_t handle, bool output)
+{
+    NoticeList& list = Notices();
+    std::lock_guard<std::mutex> guard(list.lock);
+    for (Notice* n : list.live)
+        if (n->handle == handle && n->output == output && n->markDone && n->hdr) {
+            MarkDone(n->hdr);
+            n->markDone = false;
+        }
+}
+
 void PrepareRelay()
 {
     if (!IsWindow(relayWindow.load()))

@@ -74,6 +74,9 @@ struct Notice {
 // A new notice, kept on a list until the relay delivers it (what is never delivered, for
 // instance at exit, is freed with the list). Call on the using thread.
 Notice* NewNotice(HWND window, UINT message, std::uintptr_t handle, WAVEHDR* hdr, bool output, bool markDone);
+// Marks done the buffers of a handle whose notices are posted and not yet delivered, so that they
+// stay marked once the handle is closed (a reset or close while a report is on its way).
+void MarkPostedDone(std::uintptr_t handle, bool output);
 // Creates the relay window if needed; call on the using thread before posting from elsewhere.
 void PrepareRelay();
 // Safe from any thread, the stream callbacks included.

@@ -332,24 +332,28 @@ MMRESULT waveOutRestart(HWAVEOUT h) { return SetPaused(h, false); }
 
 MMRESULT waveOutReset(HWAVEOUT h)
 {
-    return OnHandle(h, Find, [](OutputHandle& o, Outbox& outbox) {
+    return OnHandle(h, Find, [h](OutputHandle& o, Outbox& outbox) {
         outbox.swap(o.held);  // the earlier buffers first
         for (Notice* n : outbox) {
             MarkDone(n->hdr);
             n->markDone = false;  // returned: not to be held again
         }
-        OutputStream& s = *o.stream;
-        std::lock_guard<std::mutex> g(s.lock);
-        for (Chunk& c : s.chunks) {
-            if (c.done) {
-                MarkDone(c.done->hdr);
-                c.done->markDone = false;
-                outbox.push_back(c.done);
+        {
+            OutputStream& s = *o.stream;
+            std::lock_guard<std::mutex> g(s.lock);
+            for (Chunk& c : s.chunks) {
+                if (c.done) {
+                    MarkDone(c.done->hdr);
+                    c.done->markDone = false;
+                    outbox.push_back(c.done);
+                }
             }
+            s.chunks.clear();
+            s.played = 0;
+            s.resampler.Reset();
         }
-        s.chunks.clear();
-        s.played = 0;
-        s.resampler.Reset();
+        // Reports the stream posted before the reset are returned buffers too.
+        MarkPostedDone(reinterpret_cast<std::uintptr_t>(h), true);
         return MMSYSERR_NOERROR;
     });
 }
@@ -379,6 +383,7 @@ MMRESULT waveOutClose(HWAVEOUT h)
             s.paused = false;
             s.idleSince = Clock::now();
         }
+        MarkPostedDone(value, true);
         outbox.push_back(NewNotice(o.window, MM_WOM_CLOSE, value, nullptr, true, false));
         handles.erase(value);
         return MMSYSERR_NOERROR;

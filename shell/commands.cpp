@@ -1,9 +1,10 @@
-// The command table and the file commands that the window has: Stop's guard, Open (also of
+// The command table and the file commands: Open (also of
 // the file named on the command line), Save, Save As, Exit and New.
 #include "shell/commands.h"
 #include "platform/controls.h"
 #include "shell/menu_commands.h"
 #include "shell/shell.h"
+#include "shell/sound.h"
 #include "platform/msgbox.h"
 #include "view/file_dialog.h"
 #include "voice/file_name.h"
@@ -17,13 +18,6 @@
 
 namespace {
 CommandObserver observer = nullptr;
-
-void Stop(HWND, LPARAM)
-{
-    if (!(bPlay || bRecord || bClipPlay))
-        return;
-    // Playback and recording are stopped here once the audio routines are part of the window.
-}
 
 int RunFileDialog(HWND hwnd)
 {
@@ -194,7 +188,13 @@ struct Command {
 
 // Ids not listed do nothing.
 const Command COMMANDS[] = {
+    {CMD_PLAY, Play},
     {CMD_STOP, Stop},
+    {CMD_RECORD, Record},
+    {CMD_PAUSE, Pause},
+    {CMD_START, StartRecording},
+    {CMD_PLAYCLIP, PlayClipboard},
+    {CMD_ABOUT, About},
     {CMD_EDIT, EditField},
     {CMD_BIGEDIT, BigEditField},
     {CMD_OPEN, Open},

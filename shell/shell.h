@@ -11,6 +11,9 @@ int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char* lpszCmdPar
 BOOL StartMainWindow(HINSTANCE hInstance, HINSTANCE hPrevInstance);
 
 LRESULT WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Tests: called with every message the window procedure receives, before it is handled.
+using MessageObserver = void (*)(UINT message, WPARAM wParam, LPARAM lParam);
+void ObserveMessages(MessageObserver observer);
 // Builds the controls and drawing objects, sets the menu, clipboard and device state; always 1.
 int Init(HWND hwnd);
 // Offers to save unsaved changes, then frees the image and puts the menu and the sound format

@@ -1,6 +1,6 @@
 // The main window procedure and its message table: creation, closing, destruction, the
-// minimum size, the system Close command, painting, commands, scrolling, the mouse and the
-// clipboard viewer chain.
+// minimum size, the system Close command, painting, commands, scrolling, the mouse, the
+// clipboard viewer chain, the position timer and the wave devices.
 #include "platform/clipboard.h"
 #include "platform/help.h"
 #include "platform/memory.h"
@@ -9,9 +9,12 @@
 #include "shell/mouse.h"
 #include "shell/scroll.h"
 #include "shell/shell.h"
+#include "shell/sound.h"
 #include "view/paint.h"
 
 namespace {
+MessageObserver messageObserver = nullptr;
+
 // Each handler returns whether the default window procedure follows.
 using Handler = bool (*)(HWND, WPARAM, LPARAM);
 
@@ -107,6 +110,20 @@ bool OnClipboardChain(HWND hwnd, WPARAM wParam, LPARAM lParam)
     return true;
 }
 
+bool OnTimer(HWND hwnd, WPARAM, LPARAM)
+{
+    PositionTimer(hwnd);
+    return true;
+}
+
+// The wave devices' notices, each followed by the default handling.
+template <void (*handle)(HWND)>
+bool OnDevice(HWND hwnd, WPARAM, LPARAM)
+{
+    handle(hwnd);
+    return true;
+}
+
 struct MessageEntry {
     UINT message;
     Handler handler;
@@ -127,12 +144,20 @@ const MessageEntry MESSAGES[] = {
     {WM_LBUTTONDBLCLK, OnMouse<LButtonDblClk>},
     {WM_DRAWCLIPBOARD, OnClipboardChain<DrawClipboard>},
     {WM_CHANGECBCHAIN, OnClipboardChain<ChangeClipboardViewers>},
+    {WM_TIMER, OnTimer},
+    {MM_WOM_OPEN, OnDevice<WomOpen>},
+    {MM_WOM_DONE, OnDevice<WomDone>},
+    {MM_WIM_OPEN, OnDevice<WimOpen>},
+    {MM_WIM_DATA, OnDevice<WimData>},
+    {MM_WIM_CLOSE, OnDevice<WimClose>},
 };
 }  // namespace
 
 LRESULT WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     hWnd = hwnd;
+    if (messageObserver)
+        messageObserver(message, wParam, lParam);
     for (const MessageEntry& entry : MESSAGES)
         if (entry.message == message) {
             if (!entry.handler(hwnd, wParam, lParam))
@@ -141,3 +166,5 @@ LRESULT WNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
+
+void ObserveMessages(MessageObserver observer) { messageObserver = observer; }

@@ -298,4 +298,32 @@ TEST_F(WaveOutTest, PauseHoldsADoneAlreadyOnItsWay)
     ExpectAllPosted();
 }
 
+// A Stop while the report of the last buffer is on its way: reset, then close, before it arrives.
+// The caller's one header must come back free for the next open.
+TEST_F(WaveOutTest, ResetAndCloseLeaveNoHeaderQueuedWhateverWasOnItsWay)
+{
+    HWAVEOUT h = Open(8000);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_OPEN) == 1; }));
+    Bytes data = Pattern(200, 12);  // shorter than the lead: reported at once
+    WAVEHDR hdr{};
+    Write(h, hdr, data);
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!HasPostedMessages() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(HasPostedMessages()) << "the report is on its way";
+    EXPECT_EQ(waveOutReset(h), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 1 && Count(MM_WOM_CLOSE) == 1; }));
+    EXPECT_EQ(Messages(), (std::vector<UINT>{MM_WOM_OPEN, MM_WOM_DONE, MM_WOM_CLOSE}));
+    EXPECT_EQ(log_[1].flags & (WHDR_DONE | WHDR_INQUEUE), WHDR_DONE);
+    EXPECT_EQ(hdr.dwFlags & WHDR_INQUEUE, 0u);
+
+    HWAVEOUT next = Open(8000);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_OPEN) == 2; }));
+    EXPECT_EQ(waveOutUnprepareHeader(next, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+    Write(next, hdr, data);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 2; }));
+    EXPECT_EQ(waveOutClose(next), MMSYSERR_NOERROR);
+}
+
 }  // namespace

@@ -62,6 +62,7 @@ sox tone.voc -t raw tone.raw || fail "sox cannot read the tone back"
 "$tavro" >"$work/tavro.log" 2>&1 &
 pids+=($!)
 win=$(wait_window "Multimedia Tavro") || fail "no window titled \"Multimedia Tavro\" appeared"
+close_greeting
 xdotool windowfocus "$win" 2>/dev/null
 sleep 0.5
 keys alt+f o

@@ -28,6 +28,19 @@ start_display() {
   export XDG_RUNTIME_DIR=$work/runtime
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   unset QT_QPA_PLATFORM
+  # A sound device that takes anything, so that the first start's greeting plays.
+  printf 'pcm.!default { type null }\n' >"$work/asound.conf"
+  export ALSA_CONFIG_PATH=$work/asound.conf
+}
+
+# The first copy greets with the About box while its sound plays: OK closes it.
+close_greeting() {
+  local id
+  id=$(wait_window "About Tavro") || fail "the About box did not greet"
+  xdotool windowfocus --sync "$id" 2>/dev/null
+  sleep 0.3
+  xdotool key Return
+  wait_gone "About Tavro" || fail "the About box did not close"
 }
 
 # Waits for a window whose title is exactly $1; prints its id.

@@ -21,6 +21,7 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 
 "$tavro" >"$work/tavro.log" 2>&1 &
 pids+=($!)
+close_greeting
 
 cat >"$work/expected" <<'TABLE'
 File: Open +, Save -, Save As -, New +, Exit +

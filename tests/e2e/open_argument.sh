@@ -40,6 +40,7 @@ read_name() {
 (cd "$work" && exec "$tavro" HELLO.VOC) >"$work/tavro.log" 2>&1 &
 pids+=($!)
 win=$(wait_visible '^Multimedia Tavro$') || fail "no window titled \"Multimedia Tavro\" appeared"
+close_greeting
 seen=""
 for _ in $(seq 20); do
   seen=$(read_name "$win")
@@ -65,6 +66,7 @@ read_box() {
 # cannot open it.
 "$tavro" "$work/gone.voc" >"$work/gone.log" 2>&1 &
 pids+=($!)
+close_greeting
 text=$(read_box 'Tavro') || fail "no question \"Tavro\" for a missing file"
 grep -q 'Cannot find file' <<<"$text" || fail "the question reads: $text"
 xdotool key --clearmodifiers Escape

@@ -52,6 +52,7 @@ sox -n -r 8000 -b 8 -e unsigned-integer -c 1 tone.voc synth 1 sine 300 vol 0.8 |
 "$tavro" >"$work/tavro.log" 2>&1 &
 pids+=($!)
 win=$(wait_window "Multimedia Tavro") || fail "no window titled \"Multimedia Tavro\" appeared"
+close_greeting
 xdotool windowfocus "$win" 2>/dev/null
 sleep 0.5
 keys alt+f o

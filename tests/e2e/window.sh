@@ -52,6 +52,7 @@ close_window() {
 first=$!
 pids+=($first)
 win=$(wait_windows 1) || fail "no window titled \"Multimedia Tavro\" appeared"
+close_greeting
 eval "$(xdotool getwindowgeometry --shell "$win")"
 if command -v xprop >/dev/null; then
   xprop -id "$win" _NET_WM_ICON | grep -q CARDINAL || fail "the window has no icon"

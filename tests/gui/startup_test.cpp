@@ -84,9 +84,6 @@ TEST_F(WindowTest, StartsWithTheEmptyFileStateMenusAndControls)
     EXPECT_GT(ychar, 0);
     EXPECT_GT(scrlht, 0);
     ASSERT_NE(lpWaveHdr, nullptr);
-    const BYTE* header = reinterpret_cast<const BYTE*>(lpWaveHdr);
-    for (std::size_t i = 0; i < sizeof(WAVEHDR); ++i)
-        ASSERT_EQ(header[i], 0) << "byte " << i;
     for (HBITMAP bitmap : hbBlt)
         EXPECT_NE(bitmap, nullptr);
     EXPECT_NE(hpDGreenPen, nullptr);
@@ -141,6 +138,11 @@ TEST_F(WindowTest, SecondCopyUsesTheRegisteredClassAndDoesNotGreet)
     EXPECT_TRUE(IsWindow(hWnd));
     EXPECT_EQ(Count(CMD_ABOUT), 0);
     EXPECT_FALSE(Enabled(13));
+    // No greeting has used the wave buffer header: it is as start-up allocated it.
+    ASSERT_NE(lpWaveHdr, nullptr);
+    const BYTE* header = reinterpret_cast<const BYTE*>(lpWaveHdr);
+    for (std::size_t i = 0; i < sizeof(WAVEHDR); ++i)
+        ASSERT_EQ(header[i], 0) << "byte " << i;
 }
 
 // The instance lock of this test alone: its own runtime directory.

@@ -74,6 +74,9 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1
 export DISPLAY=$display XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
+# A sound device that takes anything, so that the first start's greeting plays.
+printf 'pcm.!default { type null }\n' >"$work/asound.conf"
+export ALSA_CONFIG_PATH=$work/asound.conf
 (cd / && exec tavro) >"$work/tavro.log" 2>&1 &
 pids+=($!)
 win=""
@@ -82,6 +85,17 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$win" ] || fail "the installed tavro shows no window"
+# The first start greets with the About box: OK closes it.
+about=""
+for _ in $(seq 100); do
+  about=$(xdotool search --name '^About Tavro$' 2>/dev/null | head -n 1) && [ -n "$about" ] && break
+  sleep 0.1
+done
+[ -n "$about" ] || fail "the installed tavro did not greet with its About box"
+xdotool windowfocus --sync "$about" 2>/dev/null
+sleep 0.3
+xdotool key Return
+for _ in $(seq 100); do [ -z "$(xdotool search --name '^About Tavro$' 2>/dev/null)" ] && break; sleep 0.1; done
 help=""
 for attempt in 1 2 3; do
   xdotool windowfocus "$win" 2>/dev/null

@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <vector>
 
 // Every command the window received, in order.
@@ -61,11 +64,27 @@ protected:
         std::filesystem::remove_all(dir_);
     }
 
-    // Starts the program's window as the first copy (or as a later one) and lets it settle.
+    // Starts the program's window as the first copy (or as a later one) and lets it settle: the
+    // first copy's greeting has played and its About box is forgotten by the dialog log.
     void Start(HINSTANCE previous = nullptr)
     {
         ASSERT_TRUE(StartMainWindow(CurrentInstance(), previous));
         PumpEvents();
+        ASSERT_TRUE(PumpUntil([] { return !bAbout; })) << "the greeting's sound did not end";
+        ClearDialogLog();
+    }
+
+    // Pumps events until pred() holds; false when 10 s pass without it (a hung device).
+    static bool PumpUntil(const std::function<bool()>& pred)
+    {
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            PumpEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     // Makes `image` the loaded document, named `name` in the test directory, with unsaved

@@ -1,0 +1,15 @@
+// The About box's dialog procedure.
+#include "view/about_dialog.h"
+
+#include "platform/message.h"
+
+BOOL ABOUTDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_INITDIALOG)
+        return TRUE;
+    if (message == WM_COMMAND && LOWORD(wParam) == 1) {
+        EndDialog(dialog, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
