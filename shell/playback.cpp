@@ -70,12 +70,16 @@ bool RepeatStillThere()
 int PlayData()
 {
     BYTE* image = ImageBytes();
-    BYTE* head = image + spDBHeader;
-    DWORD length = BlockLength(head);
+    const DWORD end = DWORD(lFileLength);
+    // The terminator is a single byte with no length field, and past the image there is nothing:
+    // both end the playback.
+    const bool atEnd = spDBHeader >= end || image[spDBHeader] == BLOCK_END;
+    BYTE* head = image + (atEnd ? 0 : spDBHeader);
+    DWORD length = !atEnd && spDBHeader + 4 <= end ? BlockLength(head) : 0;
     DWORD data = spDBHeader + 4;
     const DWORD past = data + length;
     lpWaveHdr->dwBufferLength = 0;
-    switch (head[0]) {
+    switch (atEnd ? BLOCK_END : head[0]) {
     case BLOCK_END: bEnd = 1; break;
     case BLOCK_DATA:
     case BLOCK_CONTINUATION:

@@ -128,6 +128,9 @@ void WimOpen(HWND)
 
 void WimData(HWND hwnd)
 {
+    // A buffer reported after the device closed belongs to a recording that has ended.
+    if (!bRecord)
+        return;
     waveInUnprepareHeader(hwavein, lpWaveHdr, sizeof(WAVEHDR));
     const DWORD recorded = lpWaveHdr->dwBytesRecorded;
     HGLOBAL grown = GlobalReAlloc(hMemoryData, dwDataLength + recorded + 38, GHND);

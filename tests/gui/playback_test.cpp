@@ -143,7 +143,9 @@ TEST_F(PlaybackTest, SilenceHoldsPlaybackForItsTimeByTheClock)
     }
     ASSERT_GE(silence.size(), 2u) << "the silence is timed over several empty buffers";
     ASSERT_EQ(marker.size(), 1u);
-    EXPECT_GE(marker[0].time - silence[0].time, 30u);
+    // Measured from when the program began the silence: the notices themselves may be delivered
+    // late on a busy machine.
+    EXPECT_GE(marker[0].time - dwSilenceStart, 30u);
     for (const Notice& n : silence)
         EXPECT_EQ(n.length, 0u);
     EXPECT_FALSE(bRest);
