@@ -46,13 +46,7 @@ void About(HWND hwnd, LPARAM)
     pcmwaveformat = {{WAVE_FORMAT_PCM, 1, 11025, 11025, 1}, 8};
     FillWaveHeader(lpQUARN, QUARN_LENGTH);
     bAbout = 1;
-    MMRESULT r = waveOutOpen(&hwaveout, idwaveout, &pcmwaveformat.wf, reinterpret_cast<DWORD_PTR>(hwnd), 0,
-                             CALLBACK_WINDOW | WAVE_ALLOWSYNC);
-    if (r != MMSYSERR_NOERROR) {
-        char text[MAXERRORLENGTH];
-        waveOutGetErrorText(r, text, MAXERRORLENGTH);
-        MessageBeep(0);
-        MessageBox(hwnd, text, ERROR_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+    if (!OpenOutputDevice(hwnd, ERROR_CAPTION, true)) {
         FreeAboutSound();
         RunAboutBox(hwnd);
     }

@@ -43,12 +43,7 @@ void PlayClipboard(HWND hwnd, LPARAM)
     const DWORD present = GlobalSize(hSelMem) - DWORD(sizeof(WAVEHEADER));
     const DWORD length = header.datal < present ? header.datal : present;
 
-    MMRESULT r = waveOutOpen(&hwaveout, idwaveout, &pcmwaveformat.wf, reinterpret_cast<DWORD_PTR>(hwnd), 0,
-                             CALLBACK_WINDOW | WAVE_ALLOWSYNC);
-    if (r != MMSYSERR_NOERROR) {
-        char text[MAXERRORLENGTH];
-        waveOutGetErrorText(r, text, MAXERRORLENGTH);
-        MessageBox(hwnd, text, CLIP_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+    if (!OpenOutputDevice(hwnd, CLIP_CAPTION)) {
         ReleaseClipboard();
         return;
     }

@@ -260,8 +260,8 @@ void OpenFileArgument(HWND hwnd, const char* path)
         directory += '/';
     std::strcpy(szFileOld, szFileName);
     NameDocumentFile(directory + full.filename().string(), kind);
-    std::string spec = std::string(szFilePath) + "*.voc";
-    if (spec.size() < FILE_NAME_MAX)
-        std::strcpy(szFileSpec, spec.c_str());
+    std::string pattern = std::string(szFilePath) + "*.voc";
+    if (pattern.size() < FILE_NAME_MAX)
+        std::strcpy(szFileSpec, pattern.c_str());
     ReadChosenFile(hwnd);
 }

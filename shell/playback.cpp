@@ -67,6 +67,20 @@ bool RepeatStillThere()
 }
 }  // namespace
 
+bool OpenOutputDevice(HWND hwnd, const char* caption, bool beep)
+{
+    MMRESULT r = waveOutOpen(&hwaveout, idwaveout, &pcmwaveformat.wf, reinterpret_cast<DWORD_PTR>(hwnd), 0,
+                             CALLBACK_WINDOW | WAVE_ALLOWSYNC);
+    if (r == MMSYSERR_NOERROR)
+        return true;
+    char text[MAXERRORLENGTH];
+    waveOutGetErrorText(r, text, MAXERRORLENGTH);
+    if (beep)
+        MessageBeep(0);
+    MessageBox(hwnd, text, caption, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
 int PlayData()
 {
     BYTE* image = ImageBytes();
@@ -147,12 +161,7 @@ int PlayData()
         break;
     }
     SendMessage(hWnd, WM_TIMER, POSITION_TIMER, 0);
-    MMRESULT r = waveOutOpen(&hwaveout, idwaveout, &pcmwaveformat.wf, reinterpret_cast<DWORD_PTR>(hWnd), 0,
-                             CALLBACK_WINDOW | WAVE_ALLOWSYNC);
-    if (r != MMSYSERR_NOERROR) {
-        char text[MAXERRORLENGTH];
-        waveOutGetErrorText(r, text, MAXERRORLENGTH);
-        MessageBox(hWnd, text, ERROR_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+    if (!OpenOutputDevice(hWnd, ERROR_CAPTION)) {
         bEnd = 1;
         SendMessage(hWnd, MM_WOM_DONE, 0, 0);
     }

@@ -34,6 +34,9 @@ void ResetSoundGlobals();
 void FillWaveHeader(BYTE* data, DWORD length);
 // Plays the block under spDBHeader: fills the shared buffer header and opens the output device.
 int PlayData();
+// Opens the output device in pcmwaveformat, its notices going to `hwnd`. On failure shows the
+// device's error text captioned `caption` (after the default beep when `beep`); false then.
+bool OpenOutputDevice(HWND hwnd, const char* caption, bool beep = false);
 // Builds the empty image of a recording; 0 when memory is short.
 int RecordData();
 

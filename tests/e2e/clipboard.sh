@@ -20,28 +20,16 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 
 # The clipboard items of the Edit menu as "Paste + Merge - ...", read as a screen reader does.
 edit_menu() {
-  "$python" - <<'PY'
-import sys, time
-import pyatspi
-def children(acc):
-    return [acc.getChildAtIndex(i) for i in range(acc.childCount)]
-for _ in range(100):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is None or app.name != "tavro":
-            continue
-        for frame in children(app):
-            if frame.name != "Multimedia Tavro":
-                continue
-            for bar in children(frame):
-                if bar.getRoleName() != "menu bar":
-                    continue
-                edit = next(m for m in children(bar) if m.name == "Edit")
-                items = {i.name: i for i in children(children(edit)[0])}
-                print(" ".join(name + (" +" if items[name].getState().contains(pyatspi.STATE_SENSITIVE) else " -")
-                               for name in ("Paste", "Merge", "Play Clipboard", "Clear Clipboard")))
-                sys.exit(0)
-    time.sleep(0.1)
-sys.exit(1)
+  PYTHONPATH="$(dirname "$0")" "$python" - <<'PY'
+import sys
+from menu_bar import children, find_menu_bar, sensitive
+bar = find_menu_bar(100)
+if bar is None:
+    sys.exit(1)
+edit = next(m for m in children(bar) if m.name == "Edit")
+items = {i.name: i for i in children(children(edit)[0])}
+print(" ".join(name + (" +" if sensitive(items[name]) else " -")
+               for name in ("Paste", "Merge", "Play Clipboard", "Clear Clipboard")))
 PY
 }
 # Waits until the Edit menu reads $1.
@@ -59,19 +47,8 @@ sox -n -r 8000 -b 8 -e unsigned-integer -c 1 tone.voc synth 1 sine 300 vol 0.8 |
 sox -n -r 8000 -b 8 -e unsigned-integer -c 1 other.wav synth 0.25 square 500 vol 0.5 || fail "sox made no wav"
 sox tone.voc -t raw tone.raw || fail "sox cannot read the tone back"
 
-"$tavro" >"$work/tavro.log" 2>&1 &
-pids+=($!)
-win=$(wait_window "Multimedia Tavro") || fail "no window titled \"Multimedia Tavro\" appeared"
-close_greeting
-xdotool windowfocus "$win" 2>/dev/null
-sleep 0.5
-keys alt+f o
-wait_window "Open/Save Voice File" >/dev/null || fail "File, Open shows no dialog"
-sleep 0.5
-xdotool type --delay 60 "tone.voc"
-keys Return
-wait_gone "Open/Save Voice File" || fail "the Open dialog stayed open"
-sleep 0.5
+start_tavro
+open_by_name tone.voc
 
 # The client area's place: the window's geometry less the menu bar, found on a screenshot as
 # the teal background.

@@ -62,3 +62,25 @@ wait_gone() {
   return 1
 }
 keys() { xdotool key --delay 80 "$@"; }
+
+# Starts the program (its output in $work/tavro.log), closes its greeting and gives its window the
+# focus; the window's id goes to $win.
+start_tavro() {
+  "$tavro" "$@" >"$work/tavro.log" 2>&1 &
+  pids+=($!)
+  win=$(wait_window "Multimedia Tavro") || fail "no window titled \"Multimedia Tavro\" appeared"
+  close_greeting
+  xdotool windowfocus "$win" 2>/dev/null
+  sleep 0.5
+}
+
+# Opens the file $1 of the current directory through File, Open, typing its name.
+open_by_name() {
+  keys alt+f o
+  wait_window "Open/Save Voice File" >/dev/null || fail "File, Open shows no dialog"
+  sleep 0.5
+  xdotool type --delay 60 "$1"
+  keys Return
+  wait_gone "Open/Save Voice File" || fail "the Open dialog stayed open"
+  sleep 0.5
+}

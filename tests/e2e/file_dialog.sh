@@ -17,12 +17,7 @@ mkdir "$work/Sound Files"
 cd "$work/Sound Files" || fail "no work directory"
 sox -n -r 8000 -b 8 -e unsigned-integer -c 1 tone.wav synth 0.5 sine 440 vol 0.5 || fail "sox made no tone"
 
-"$tavro" >"$work/tavro.log" 2>&1 &
-pids+=($!)
-win=$(wait_window "Multimedia Tavro") || fail "no window titled \"Multimedia Tavro\" appeared"
-close_greeting
-xdotool windowfocus "$win" 2>/dev/null
-sleep 0.5
+start_tavro
 
 # File, Open. In the dialog the entry has the focus; Tab goes on to the list, OK, Cancel, .VOC
 # and .WAV, whose Space checks it; Shift+Tab goes back to the entry.

@@ -32,42 +32,28 @@ Compression (grayed): 4-Bit ADPCM +, 8-Bit Uncompressed +, Silence Packing +
 Help: Help +, About... +
 TABLE
 
-"$python" - "$work/expected" <<'PY'
+PYTHONPATH="$(dirname "$0")" "$python" - "$work/expected" <<'PY'
 import subprocess, sys, time
 import pyatspi
+from menu_bar import children, find_menu_bar, sensitive
+
+def has(acc, state):
+    return acc.getState().contains(state)
 
 def fail(message):
     print("FAIL: " + message, file=sys.stderr)
     sys.exit(1)
 
-def children(acc):
-    return [acc.getChildAtIndex(i) for i in range(acc.childCount)]
-
-def has(acc, state):
-    return acc.getState().contains(state)
-
-def find_menu_bar():
-    for _ in range(200):
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is None or app.name != "tavro":
-                continue
-            for frame in children(app):
-                if frame.name != "Multimedia Tavro":
-                    continue
-                for child in children(frame):
-                    if child.getRoleName() == "menu bar":
-                        return child
-        time.sleep(0.1)
-    fail("no menu bar of a window \"Multimedia Tavro\" over AT-SPI")
-
 bar = find_menu_bar()
+if bar is None:
+    fail("no menu bar of a window \"Multimedia Tavro\" over AT-SPI")
 menus = [m for m in children(bar) if m.getRole() != pyatspi.ROLE_SEPARATOR]
 lines = []
 for menu in menus:
-    title = menu.name + ("" if has(menu, pyatspi.STATE_SENSITIVE) else " (grayed)")
+    title = menu.name + ("" if sensitive(menu) else " (grayed)")
     popup = children(menu)[0] if menu.childCount else None
     items = [i for i in children(popup) if i.getRole() != pyatspi.ROLE_SEPARATOR] if popup else []
-    lines.append(title + ": " + ", ".join(i.name + (" +" if has(i, pyatspi.STATE_SENSITIVE) else " -") for i in items))
+    lines.append(title + ": " + ", ".join(i.name + (" +" if sensitive(i) else " -") for i in items))
 expected = open(sys.argv[1]).read().splitlines()
 if lines != expected:
     fail("the menu bar reads\n  " + "\n  ".join(lines) + "\nnot\n  " + "\n  ".join(expected))

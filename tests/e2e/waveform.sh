@@ -49,19 +49,8 @@ PY
 cd "$work" || fail "no work directory"
 sox -n -r 8000 -b 8 -e unsigned-integer -c 1 tone.voc synth 1 sine 300 vol 0.8 || fail "sox made no tone"
 
-"$tavro" >"$work/tavro.log" 2>&1 &
-pids+=($!)
-win=$(wait_window "Multimedia Tavro") || fail "no window titled \"Multimedia Tavro\" appeared"
-close_greeting
-xdotool windowfocus "$win" 2>/dev/null
-sleep 0.5
-keys alt+f o
-wait_window "Open/Save Voice File" >/dev/null || fail "File, Open shows no dialog"
-sleep 0.5
-xdotool type --delay 60 "tone.voc"
-keys Return
-wait_gone "Open/Save Voice File" || fail "the Open dialog stayed open"
-sleep 0.5
+start_tavro
+open_by_name tone.voc
 
 screenshot overview
 read -r left top W H <<<"$(check overview client)"

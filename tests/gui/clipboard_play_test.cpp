@@ -36,19 +36,7 @@ void Watch(UINT message, WPARAM, LPARAM)
 // `channels` and `bits`, then the samples.
 void PutWave(DWORD rate, WORD channels, WORD bits, const Bytes& samples, DWORD datal)
 {
-    WAVEHEADER h{};
-    std::memcpy(h.riff, "RIFF", 4);
-    h.wavechunksize = DWORD(36 + samples.size());
-    std::memcpy(h.wave, "WAVE", 4);
-    std::memcpy(h.fmt, "fmt ", 4);
-    h.fmtchunksize = 16;
-    h.type = 1;
-    h.chan = channels;
-    h.sr = rate;
-    h.bps = rate * channels * bits / 8;
-    h.blkalign = WORD(channels * bits / 8);
-    h.resol = bits;
-    std::memcpy(h.data, "data", 4);
+    WAVEHEADER h = WaveHeader(rate, DWORD(samples.size()), channels, bits);
     h.datal = datal;
     QByteArray bytes(reinterpret_cast<const char*>(&h), sizeof h);
     bytes.append(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size()));

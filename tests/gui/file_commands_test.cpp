@@ -16,23 +16,7 @@ Bytes Samples() { return {10, 20, 30, 128, 250, 0, 77}; }
 
 Bytes WavFile(DWORD rate, const Bytes& samples, WORD channels = 1, WORD bits = 8)
 {
-    WAVEHEADER h{};
-    std::memcpy(h.riff, "RIFF", 4);
-    h.wavechunksize = DWORD(36 + samples.size());
-    std::memcpy(h.wave, "WAVE", 4);
-    std::memcpy(h.fmt, "fmt ", 4);
-    h.fmtchunksize = 16;
-    h.type = 1;
-    h.chan = channels;
-    h.sr = rate;
-    h.bps = rate * channels * bits / 8;
-    h.blkalign = WORD(channels * bits / 8);
-    h.resol = bits;
-    std::memcpy(h.data, "data", 4);
-    h.datal = DWORD(samples.size());
-    Bytes bytes(reinterpret_cast<const BYTE*>(&h), reinterpret_cast<const BYTE*>(&h) + sizeof h);
-    bytes.insert(bytes.end(), samples.begin(), samples.end());
-    return bytes;
+    return WithSamples(WaveHeader(rate, DWORD(samples.size()), channels, bits), samples);
 }
 
 // A document of 8000 Hz samples with a marker after them.

@@ -72,7 +72,7 @@ protected:
         for (const char* name : {"test.voc", "SONG.VOC", "loud.WAV", "quiet.wav", "raw.snd", ".hidden.voc", "notes.txt"})
             Touch(songs_ / name);
         Touch(songs_ / "Sub" / "inner.voc");
-        SetSpec((songs_.string() + "/*.voc").c_str());
+        SetPattern((songs_.string() + "/*.voc").c_str());
         beepsBefore_ = MessageBeepCount();
     }
     void TearDown() override
@@ -84,7 +84,7 @@ protected:
         WindowTest::TearDown();
     }
     static void Touch(const fs::path& path) { std::ofstream(path) << "x"; }
-    static void SetSpec(const char* spec) { std::strcpy(szFileSpec, spec); }
+    static void SetPattern(const char* pattern) { std::strcpy(szFileSpec, pattern); }
     // Runs the dialog for opening or saving with `driver` acting in it; its result.
     static int Run(bool open, std::function<void(HWND)> driver)
     {
@@ -104,7 +104,7 @@ TEST_F(FileDialogTest, OpensListingThePatternsDirectory)
     const std::vector<std::string> expected = {"SONG.VOC", "test.voc", "[..]", "[Sub]", "[/]", "[~]"};
     for (bool open : {true, false}) {
         SCOPED_TRACE(open ? "open" : "save");
-        SetSpec((songs_.string() + "/*.voc").c_str());
+        SetPattern((songs_.string() + "/*.voc").c_str());
         std::strcpy(szFileName, "before.voc");
         int result = Run(open, [&](HWND dialog) {
             EXPECT_EQ(Lines(dialog), expected);
@@ -130,7 +130,7 @@ TEST_F(FileDialogTest, OpensListingThePatternsDirectory)
 TEST_F(FileDialogTest, APatternWhoseDirectoryIsGoneListsTheCurrentDirectory)
 {
     fs::create_directory(dir_ / "gone");
-    SetSpec((dir_ / "gone").string().append("/*.wav").c_str());
+    SetPattern((dir_ / "gone").string().append("/*.wav").c_str());
     fs::remove(dir_ / "gone");
     fs::current_path(songs_);
     Run(true, [&](HWND dialog) {
@@ -150,7 +150,7 @@ TEST_F(FileDialogTest, ThePatternsExtensionChecksATypeButtonTheLastOneFoundWinni
     };
     for (const Case& c : {Case{"*.voc", "100"}, Case{"*.WAV", "010"}, Case{"*.Snd", "001"}, Case{"*", "000"},
                           Case{"*.snd*.voc", "001"}, Case{"*.voc*.wav", "010"}}) {
-        SetSpec((songs_.string() + "/" + c.pattern).c_str());
+        SetPattern((songs_.string() + "/" + c.pattern).c_str());
         Run(true, [&](HWND dialog) { EXPECT_EQ(Checked(dialog), c.checked) << c.pattern; });
     }
 }
@@ -176,7 +176,7 @@ TEST_F(FileDialogTest, TypedDirectoriesAndPatternsBrowse)
         const char* typed;
         fs::path directory;  // shown in label 17 afterwards
         const char* entry;   // the entry afterwards
-        const char* spec;    // szFileSpec afterwards
+        const char* pattern;  // szFileSpec afterwards
         int beeps;
     };
     const Case cases[] = {
@@ -194,7 +194,7 @@ TEST_F(FileDialogTest, TypedDirectoriesAndPatternsBrowse)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        SetSpec((songs_.string() + "/*.voc").c_str());
+        SetPattern((songs_.string() + "/*.voc").c_str());
         beepsBefore_ = MessageBeepCount();
         Run(true, [&](HWND dialog) {
             DriveSetText(dialog, ENTRY, c.typed);
@@ -202,14 +202,14 @@ TEST_F(FileDialogTest, TypedDirectoriesAndPatternsBrowse)
             EXPECT_TRUE(Open(dialog));
             EXPECT_EQ(Text(dialog, DIRECTORY), c.directory.string());
             EXPECT_EQ(Text(dialog, ENTRY), c.entry);
-            EXPECT_STREQ(szFileSpec, c.spec);
+            EXPECT_STREQ(szFileSpec, c.pattern);
             EXPECT_EQ(fs::current_path(), c.directory);
             // A typed pattern changes the list but not the type button.
             EXPECT_EQ(Checked(dialog), "100");
         });
         EXPECT_EQ(Beeps(), c.beeps);
     }
-    SetSpec((songs_.string() + "/*.voc").c_str());
+    SetPattern((songs_.string() + "/*.voc").c_str());
     Run(true, [&](HWND dialog) {
         DriveSetText(dialog, ENTRY, "*.WAV");
         DrivePress(dialog, IDOK);
@@ -247,7 +247,7 @@ TEST_F(FileDialogTest, ChoosingAFileGivesItsDirectoryNameKindAndWhetherItExists)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        SetSpec((songs_.string() + "/*.voc").c_str());
+        SetPattern((songs_.string() + "/*.voc").c_str());
         bExists = !c.exists;
         int result = Run(c.open, [&](HWND dialog) {
             if (c.button)
@@ -406,7 +406,7 @@ TEST_F(FileDialogTest, NamesTooLongForTheBuffersAreRefusedWithABeep)
     fs::create_directory(songs_ / longDirectory);
     const std::string pattern = "*" + std::string(FILE_NAME_MAX - 51, 'p') + ".voc";
     fs::current_path(songs_);
-    SetSpec(pattern.c_str());
+    SetPattern(pattern.c_str());
     const std::string line = "[" + longDirectory + "]";
     Run(true, [&](HWND dialog) {
         struct Step {

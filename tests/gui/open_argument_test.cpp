@@ -8,25 +8,7 @@
 namespace {
 Bytes Samples() { return {10, 20, 30, 128, 250, 0, 77}; }
 
-Bytes Wav8000(const Bytes& samples)
-{
-    WAVEHEADER h{};
-    std::memcpy(h.riff, "RIFF", 4);
-    h.wavechunksize = DWORD(36 + samples.size());
-    std::memcpy(h.wave, "WAVE", 4);
-    std::memcpy(h.fmt, "fmt ", 4);
-    h.fmtchunksize = 16;
-    h.type = 1;
-    h.chan = 1;
-    h.sr = h.bps = 8000;
-    h.blkalign = 1;
-    h.resol = 8;
-    std::memcpy(h.data, "data", 4);
-    h.datal = DWORD(samples.size());
-    Bytes bytes(reinterpret_cast<const BYTE*>(&h), reinterpret_cast<const BYTE*>(&h) + sizeof h);
-    bytes.insert(bytes.end(), samples.begin(), samples.end());
-    return bytes;
-}
+Bytes Wav8000(const Bytes& samples) { return WithSamples(WaveHeader(8000, DWORD(samples.size())), samples); }
 
 Bytes VocImage() { return ImageBuilder().Data(131, 0, Samples()).Marker(5).End().Build(); }
 Bytes OneBlock() { return ImageBuilder().Data(131, 0, Samples()).End().Build(); }

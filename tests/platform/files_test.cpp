@@ -7,18 +7,6 @@
 
 class FilesTest : public RoutineTest {
 protected:
-    // Names in the test directory, "." and ".." left out.
-    std::vector<std::string> Listing() const
-    {
-        std::vector<std::string> names;
-        DIR* d = ::opendir(dir_.c_str());
-        while (dirent* e = ::readdir(d))
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
-                names.push_back(e->d_name);
-        ::closedir(d);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     // Creates `name` over its previous content and writes `bytes` into it.
     HFILE Create(const std::string& name, const Bytes& bytes)
     {

@@ -2,6 +2,7 @@
 // expanded and in order; a recording from the device's input file holds its samples.
 #include "audio/wave_seam.h"
 #include "shell/sound.h"
+#include "tests/support/alsa_file_device.h"
 #include "tests/support/window_fixture.h"
 #include "voice/image.h"
 
@@ -9,57 +10,13 @@
 #include <iterator>
 
 namespace {
-std::string deviceDir;
-
-// "default" is a file device: what is played goes to played.raw, capture reads captured.raw,
-// both 16-bit little-endian.
-Bytes MakeFileDevice()
-{
-    char pattern[] = "/tmp/tavro-sound-XXXXXX";
-    deviceDir = mkdtemp(pattern);
-    std::ofstream(deviceDir + "/asound.conf") << "pcm.!default {\n"
-                                                 "  type file\n"
-                                                 "  slave.pcm \"nulldev\"\n"
-                                                 "  file \"" << deviceDir << "/played.raw\"\n"
-                                                 "  infile \"" << deviceDir << "/captured.raw\"\n"
-                                                 "  format \"raw\"\n"
-                                                 "}\n"
-                                                 "pcm.nulldev { type null }\n";
-    setenv("ALSA_CONFIG_PATH", (deviceDir + "/asound.conf").c_str(), 1);
-    Bytes source(40000);
-    std::ofstream in(deviceDir + "/captured.raw", std::ios::binary);
-    for (std::size_t i = 0; i < source.size(); ++i) {
-        source[i] = BYTE((i * 37 + i / 256) & 0xFF);
-        const auto s = std::int16_t((source[i] - 128) * 256);
-        const char le[2] = {char(s & 0xFF), char((s >> 8) & 0xFF)};
-        in.write(le, 2);
-    }
-    return source;
-}
-Bytes captureSource;
-
 // The played samples as unsigned bytes, silence (128) left out.
 Bytes Audible()
 {
-    std::ifstream f(deviceDir + "/played.raw", std::ios::binary);
-    std::vector<char> raw((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    Bytes out;
-    for (std::size_t i = 0; i + 1 < raw.size(); i += 2) {
-        const BYTE b = BYTE(BYTE(raw[i + 1]) ^ 0x80);
-        if (b != SILENCE_LEVEL)
-            out.push_back(b);
-    }
-    return out;
-}
-
-Bytes Pattern(std::size_t n, unsigned seed)
-{
-    Bytes b(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const BYTE v = BYTE((i * 13 + seed * 71 + i / 7) & 0xFF);
-        b[i] = v == SILENCE_LEVEL ? 129 : v;
-    }
-    return b;
+    Bytes played;
+    for (std::int16_t sample : PlayedSamples())
+        played.push_back(BYTE(BYTE(std::uint16_t(sample) >> 8) ^ 0x80));
+    return ::Audible(played);
 }
 }  // namespace
 
@@ -71,7 +28,7 @@ protected:
         Start();
         // The greeting's sound is not part of what a test plays.
         CloseIdleWaveStreams();
-        std::filesystem::remove(deviceDir + "/played.raw");
+        std::filesystem::remove(PlayedFile());
     }
     void TearDown() override
     {
@@ -114,18 +71,17 @@ TEST_F(SoundTest, ARecordingHoldsTheSamplesTheDeviceDelivered)
     ASSERT_TRUE(PumpUntil([] { return dwDataLength >= 2 * RECORD_BUFFER_LENGTH; }));
     SendMessage(hWnd, WM_COMMAND, CMD_STOP, 0);
     ASSERT_TRUE(PumpUntil([] { return !bRecord; }));
-    const DWORD n = std::min<DWORD>(dwDataLength, DWORD(captureSource.size()));
+    const DWORD n = std::min<DWORD>(dwDataLength, DWORD(CaptureSource().size()));
     const BYTE* samples = ImageBytes() + 32;
-    EXPECT_EQ(Bytes(samples, samples + n), Bytes(captureSource.begin(), captureSource.begin() + n))
+    EXPECT_EQ(Bytes(samples, samples + n), Bytes(CaptureSource().begin(), CaptureSource().begin() + n))
         << "in order, none lost between the buffers";
 }
 
 int main(int argc, char** argv)
 {
-    captureSource = MakeFileDevice();
+    MakeFileDevice();
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    std::error_code ignored;
-    std::filesystem::remove_all(deviceDir, ignored);
+    RemoveFileDevice();
     return result;
 }

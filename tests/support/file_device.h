@@ -1,8 +1,8 @@
-// Test helpers: an ALSA file device set up for the test process, and a window that logs what
-// the wave devices post to it.
+// Test helpers of the device tests: a window that logs what the wave devices post to it.
 #pragma once
 
 #include "audio/wave_device.h"
+#include "tests/support/alsa_file_device.h"
 #include "platform/message.h"
 
 #include <gtest/gtest.h>
@@ -11,26 +11,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-using Bytes = std::vector<BYTE>;
-
-// The directory of the ALSA configuration made by main(): "default" is a file device whose
-// playback goes to played.raw and whose capture comes from captured.raw (16-bit samples).
-const std::string& DeviceDir();
-std::string PlayedFile();
-// The unsigned 8-bit samples the capture side reads from its input file, in order.
-const Bytes& CaptureSource();
-// The played file as unsigned 8-bit samples (high bytes of the 16-bit samples).
-Bytes PlayedBytes();
-// The played file's 16-bit samples.
-std::vector<std::int16_t> PlayedSamples();
-// Only the samples that are not silence (128), in order.
-Bytes Audible(const Bytes& bytes);
-// Position of needle in haystack, or npos.
-std::size_t Find(const Bytes& haystack, const Bytes& needle);
-
-// A pattern of n samples without the silence value.
-Bytes Pattern(std::size_t n, unsigned seed);
 
 PCMWAVEFORMAT Format(DWORD rate);
 // A header over the whole of bytes, with no flags.

@@ -10,12 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <dirent.h>
 
 using Bytes = std::vector<BYTE>;
 
@@ -121,6 +124,34 @@ inline Bytes CurrentImage()
 
 inline Bytes Repeated(BYTE value, std::size_t n) { return Bytes(n, value); }
 
+// The canonical 44-byte .WAV header of `dataBytes` sample bytes, PCM at `rate`.
+inline WAVEHEADER WaveHeader(DWORD rate, DWORD dataBytes, WORD channels = 1, WORD bits = 8)
+{
+    WAVEHEADER h{};
+    std::memcpy(h.riff, "RIFF", 4);
+    h.wavechunksize = 36 + dataBytes;
+    std::memcpy(h.wave, "WAVE", 4);
+    std::memcpy(h.fmt, "fmt ", 4);
+    h.fmtchunksize = 16;
+    h.type = 1;
+    h.chan = channels;
+    h.sr = rate;
+    h.bps = rate * channels * bits / 8;
+    h.blkalign = WORD(channels * bits / 8);
+    h.resol = bits;
+    std::memcpy(h.data, "data", 4);
+    h.datal = dataBytes;
+    return h;
+}
+
+// A header followed by the samples.
+inline Bytes WithSamples(const WAVEHEADER& h, const Bytes& samples)
+{
+    Bytes bytes(reinterpret_cast<const BYTE*>(&h), reinterpret_cast<const BYTE*>(&h) + sizeof h);
+    bytes.insert(bytes.end(), samples.begin(), samples.end());
+    return bytes;
+}
+
 inline Bytes ReadFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -158,6 +189,18 @@ protected:
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
     std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
+    // Names in the test directory, "." and ".." left out.
+    std::vector<std::string> Listing() const
+    {
+        std::vector<std::string> names;
+        DIR* d = ::opendir(dir_.c_str());
+        while (dirent* e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                names.push_back(e->d_name);
+        ::closedir(d);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     // Expects exactly one message box, with this text, caption and icon.
     static void ExpectOneMessage(const std::string& text, const std::string& caption, UINT icon)
     {

@@ -7,24 +7,13 @@
 namespace {
 Bytes WaveFile(DWORD rate, const Bytes& samples, WORD type = 1, WORD chan = 1, WORD resol = 8, long datal = -1)
 {
-    WAVEHEADER h{};
-    std::memcpy(h.riff, "RIFF", 4);
-    h.wavechunksize = static_cast<DWORD>(36 + samples.size());
-    std::memcpy(h.wave, "WAVE", 4);
-    std::memcpy(h.fmt, "fmt ", 4);
-    h.fmtchunksize = 16;
+    WAVEHEADER h = WaveHeader(rate, DWORD(samples.size()), chan, resol);
     h.type = type;
-    h.chan = chan;
-    h.sr = rate;
     h.bps = rate;
     h.blkalign = 1;
-    h.resol = resol;
-    std::memcpy(h.data, "data", 4);
-    h.datal = datal < 0 ? static_cast<DWORD>(samples.size()) : static_cast<DWORD>(datal);
-    Bytes file(sizeof h + samples.size());
-    std::memcpy(file.data(), &h, sizeof h);
-    std::copy(samples.begin(), samples.end(), file.begin() + sizeof h);
-    return file;
+    if (datal >= 0)
+        h.datal = DWORD(datal);
+    return WithSamples(h, samples);
 }
 
 enum class Kind { Voc, Wav, Snd };

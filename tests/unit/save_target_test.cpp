@@ -59,38 +59,7 @@ protected:
         return WriteVoiceData();
     }
     // The .WAV file of samples_: its 44-byte header and the samples.
-    Bytes WaveOfSamples() const
-    {
-        WAVEHEADER h{};
-        std::memcpy(h.riff, "RIFF", 4);
-        h.wavechunksize = static_cast<DWORD>(36 + samples_.size());
-        std::memcpy(h.wave, "WAVE", 4);
-        std::memcpy(h.fmt, "fmt ", 4);
-        h.fmtchunksize = 16;
-        h.type = 1;
-        h.chan = 1;
-        h.sr = 8000;
-        h.bps = 8000;
-        h.blkalign = 1;
-        h.resol = 8;
-        std::memcpy(h.data, "data", 4);
-        h.datal = static_cast<DWORD>(samples_.size());
-        Bytes out(reinterpret_cast<const BYTE*>(&h), reinterpret_cast<const BYTE*>(&h) + sizeof h);
-        out.insert(out.end(), samples_.begin(), samples_.end());
-        return out;
-    }
-    // Names in the test directory, "." and ".." left out.
-    std::vector<std::string> Listing() const
-    {
-        std::vector<std::string> names;
-        DIR* d = ::opendir(dir_.c_str());
-        while (dirent* e = ::readdir(d))
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
-                names.push_back(e->d_name);
-        ::closedir(d);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    Bytes WaveOfSamples() const { return WithSamples(WaveHeader(8000, DWORD(samples_.size())), samples_); }
     Bytes samples_;
 };
 
