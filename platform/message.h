@@ -66,5 +66,17 @@ bool DispatchPostedMessages(int* exitCode);
 bool HasPostedMessages();
 // Called (from the posting thread) after each post, so an event loop can wake up and dispatch.
 void SetPostWakeup(void (*wakeup)());
+
+// Wake-ups for threads that may neither lock nor allocate (sound callbacks). A handler added on
+// the delivering thread runs there, at the start of the next DispatchPostedMessages after a raise.
+using WakeHandler = void (*)();
+// The handler's number; at most 8 handlers.
+int AddWakeHandler(WakeHandler handler);
+// Safe from any thread: an atomic exchange and at most one write to the wake descriptor.
+void RaiseWake(int handler);
+// Readable while a wake-up is raised and not yet taken; an event loop watches it.
+int WakeDescriptor();
+// Runs the handlers of the wake-ups raised so far, without delivering what they post.
+void RunWakeHandlers();
 // Drops every queued message and the quit flag (tests).
 void ClearPostedMessages();

@@ -65,6 +65,7 @@ void PostQuitMessage(int exitCode)
 
 bool DispatchPostedMessages(int* exitCode)
 {
+    RunWakeHandlers();  // what they post is delivered in this round
     std::size_t pendingCount;
     {
         std::lock_guard<std::mutex> guard(queueLock);

@@ -5,7 +5,9 @@
 #include "platform/qt/instance.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <sys/socket.h>
@@ -16,9 +18,11 @@ namespace {
 bool quitTaken = false;
 int quitCode = 0;
 bool inMessageLoop = false;  // only the message loop ends at the quit message
+std::atomic<bool> deliveryQueued{false};  // one queued delivery takes every post made before it
 
 void DeliverPosted()
 {
+    deliveryQueued.store(false);
     int code = 0;
     if (!DispatchPostedMessages(&code) && !quitTaken) {
         quitTaken = true;
@@ -29,7 +33,11 @@ void DeliverPosted()
 }
 
 // Called from any thread after a post; the delivery itself runs on the UI thread.
-void Wake() { QMetaObject::invokeMethod(qApp, DeliverPosted, Qt::QueuedConnection); }
+void Wake()
+{
+    if (!deliveryQueued.exchange(true))
+        QMetaObject::invokeMethod(qApp, DeliverPosted, Qt::QueuedConnection);
+}
 
 bool ConnectsToLocalDisplay(int number)
 {
@@ -86,6 +94,9 @@ void StartApplication(int& argc, char** argv)
     app->setQuitOnLastWindowClosed(false);
     quitTaken = false;
     SetPostWakeup(Wake);
+    // A raised wake-up (from a sound callback) is delivered like a post.
+    auto* notifier = new QSocketNotifier(WakeDescriptor(), QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, app, [] { DeliverPosted(); });
 }
 
 HINSTANCE CurrentInstance() { return ThisInstance(); }
