@@ -18,9 +18,8 @@
 namespace sound {
 namespace {
 
-// Private messages of the relay window.
+// The private message of the relay window.
 constexpr UINT kNoticeMessage = 0x7FF0;
-constexpr UINT kInputMessage = 0x7FF1;
 
 // Without a sound server, libjack and alsa-lib report each failed probe on standard error.
 extern "C" void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -79,8 +78,6 @@ LRESULT RelayProc(HWND, UINT message, WPARAM wParam, LPARAM)
             MarkDone(notice->hdr);
         if (notice->window)
             SendMessage(notice->window, notice->message, notice->handle, reinterpret_cast<LPARAM>(notice->hdr));
-    } else if (message == kInputMessage) {
-        DrainInput(wParam);
     }
     return 0;
 }
@@ -166,10 +163,10 @@ private:
             if (stopping_)
                 break;
             lock.unlock();
-            {
-                std::lock_guard<std::mutex> guard(HostLock());
-                CloseIdleOutputStreams(false);
-            }
+            Locked([](Outbox& outbox) {
+                CloseIdleOutputStreams(false, outbox);
+                return MMSYSERR_NOERROR;
+            });
             lock.lock();
         }
     }
@@ -210,16 +207,23 @@ std::mutex& HostLock()
 
 bool HostReady() { return TheHost().ready_; }
 
+bool RecountDue()
+{
+    // The settings dialog counts both kinds at once: PortAudio starts once for them.
+    return std::chrono::steady_clock::now() - TheHost().counted_ >= std::chrono::seconds(1);
+}
+
 void RecountDevices()
 {
-    Host& host = TheHost();
-    if (std::chrono::steady_clock::now() - host.counted_ < std::chrono::seconds(1))
-        return;  // the settings dialog counts both kinds at once: start PortAudio once for them
-    CloseIdleOutputStreams(true);
+    if (!RecountDue())
+        return;
+    Outbox none;  // the streams kept alive have reported all they held
+    CloseIdleOutputStreams(true, none);
+    PostNotices(none);
     if (OutputInUse() || InputInUse())
         return;
     shapeCache.clear();
-    host.Restart();
+    TheHost().Restart();
 }
 
 std::size_t DeviceCount(bool input) { return HostReady() ? Devices(input).size() : 0; }
@@ -318,8 +322,6 @@ void PostNotice(Notice* notice)
 {
     PostMessage(relayWindow.load(), kNoticeMessage, reinterpret_cast<WPARAM>(notice), 0);
 }
-
-void PostInputArrived(std::uintptr_t handle) { PostMessage(relayWindow.load(), kInputMessage, handle, 0); }
 
 void PostNotices(Outbox& outbox)
 {

@@ -21,8 +21,9 @@ std::mutex& HostLock();
 // False when it cannot start (then there are no devices). Call with HostLock held.
 bool HostReady();
 
-// Lists the devices again when nothing is open and the last count is a second old (HostLock
-// held).
+// Whether the last count of the devices is a second old (HostLock held).
+bool RecountDue();
+// Lists the devices again when a recount is due and nothing is open (HostLock held).
 void RecountDevices();
 
 // How many devices there are, and the PortAudio index of a caller's id (the default device is 0),
@@ -79,10 +80,8 @@ Notice* NewNotice(HWND window, UINT message, std::uintptr_t handle, WAVEHDR* hdr
 void MarkPostedDone(std::uintptr_t handle, bool output);
 // Creates the relay window if needed; call on the using thread before posting from elsewhere.
 void PrepareRelay();
-// Safe from any thread, the stream callbacks included.
+// Safe from any thread.
 void PostNotice(Notice* notice);
-// Asks the relay to move captured input of the handle into its buffers (from the callback).
-void PostInputArrived(std::uintptr_t handle);
 
 // Posts the notices and empties the list.
 using Outbox = std::vector<Notice*>;
@@ -141,11 +140,13 @@ bool OutputHandleOpen(std::uintptr_t handle);
 // the restart or reset); true when it took the notice.
 bool HoldWhilePaused(Notice* notice);
 bool InputHandleOpen(std::uintptr_t handle);
-void DrainInput(std::uintptr_t handle);
 
-// Closes the output streams kept alive for a next open: those idle for a while, or all of them
-// once they have played out. Call with HostLock held.
-void CloseIdleOutputStreams(bool all);
+// Closes the output streams kept alive for a next open that have played out and been heard:
+// those idle for a while, or all of them. Call with HostLock held; waits for nothing.
+void CloseIdleOutputStreams(bool all, Outbox& outbox);
+// Closes every output stream kept alive once its last sound is heard (at most a second), waiting
+// without HostLock. Call without it.
+void SettleOutputStreams();
 // Whether a handle or a stream is open (HostLock held).
 bool OutputInUse();
 bool InputInUse();

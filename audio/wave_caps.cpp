@@ -10,6 +10,13 @@ namespace {
 
 UINT CountDevices(bool input)
 {
+    bool due;
+    {
+        std::lock_guard<std::mutex> guard(HostLock());
+        due = RecountDue();
+    }
+    if (due)
+        SettleOutputStreams();  // PortAudio starts again only with no stream open
     std::lock_guard<std::mutex> guard(HostLock());
     RecountDevices();
     return static_cast<UINT>(DeviceCount(input));

@@ -2,23 +2,29 @@
 // the caller's buffers on the thread that dispatches posted messages.
 //
 // Capture is in 16 bits (PortAudio's own 8-bit capture is broken) and converted to unsigned
-// 8 bits at the caller's rate here. The ring keeps the input that arrives while the caller has
+// 8 bits at the caller's rate in the callback, which takes no lock and allocates nothing: it fills
+// a fixed ring and raises a wake-up. The ring keeps the input that arrives while the caller has
 // no buffer queued, so nothing is lost while it renews its one buffer.
 #include "audio/resampler.h"
 #include "audio/sound_host.h"
+#include "audio/spsc_ring.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
+#include <new>
 
 using namespace sound;
 
 namespace {
 
 constexpr std::size_t kRingBytes = 1 << 20;
+constexpr std::size_t kPiece = 1024;      // input frames converted at a time
+constexpr std::size_t kConverted = 1024;  // output samples converted at a time
+
+int inputWake = -1;  // set before the first stream starts
 
 struct InputHandle {
     std::uintptr_t value = 0;
@@ -30,22 +36,36 @@ struct InputHandle {
     bool running = false;          // the stream is started (HostLock)
     std::deque<WAVEHDR*> queue;    // buffers queued by the caller (HostLock)
 
-    std::mutex lock;  // the fields below are shared with the stream callback
-    bool capturing = false;
-    std::vector<BYTE> ring;
-    std::size_t head = 0;
-    std::size_t count = 0;
-    DWORD captured = 0;  // bytes since the start or the last reset
-    LinearResampler resampler;
-    std::atomic<bool> notePending{false};
+    // Shared with the callback; the ring is emptied, and reset only while the stream is stopped.
+    std::atomic<bool> capturing{false};
+    ByteRing ring{kRingBytes};
+    std::atomic<DWORD> captured{0};  // bytes since the start or the last reset
 
-    void Put(BYTE b)
+    // The callback's own.
+    Resampler resampler;
+    float mono[kPiece] = {};
+    float converted[kConverted] = {};
+    BYTE bytes[kConverted] = {};
+
+    void Put(const BYTE* b, std::size_t n)
     {
-        if (count == ring.size())
-            return;  // the caller has not emptied the ring for a long while: drop
-        ring[(head + count) % ring.size()] = b;
-        ++count;
-        ++captured;
+        // What the caller has not emptied for a long while (a full ring) is dropped.
+        captured.fetch_add(static_cast<DWORD>(ring.Write(b, n)), std::memory_order_relaxed);
+    }
+
+    void Convert(std::size_t frames)
+    {
+        std::size_t done = 0;
+        while (done < frames) {
+            std::size_t used = 0, made = 0;
+            resampler.Process(mono + done, frames - done, converted, kConverted, &used, &made);
+            for (std::size_t k = 0; k < made; ++k)
+                bytes[k] = ByteFromSample(SampleFromFloat(converted[k]));
+            Put(bytes, made);
+            done += used;
+            if (used == 0 && made == 0)
+                break;
+        }
     }
 };
 
@@ -53,22 +73,26 @@ int Record(const void* input, void*, unsigned long frames, const PaStreamCallbac
 {
     auto* h = static_cast<InputHandle*>(user);
     const auto* in = static_cast<const std::int16_t*>(input);
-    {
-        std::lock_guard<std::mutex> guard(h->lock);
-        if (!h->capturing || !in)
-            return paContinue;
-        for (unsigned long i = 0; i < frames; ++i) {
-            std::int16_t v = in[i * h->shape.channels];
-            if (h->shape.channels == 2)
-                v = static_cast<std::int16_t>((v + in[i * 2 + 1]) / 2);
+    if (!h->capturing.load(std::memory_order_acquire) || !in)
+        return paContinue;
+    int channels = h->shape.channels;
+    for (unsigned long at = 0; at < frames;) {
+        std::size_t n = std::min<std::size_t>(frames - at, kPiece);
+        for (std::size_t i = 0; i < n; ++i, ++at) {
+            std::int16_t v = in[at * channels];
+            if (channels == 2)
+                v = static_cast<std::int16_t>((v + in[at * 2 + 1]) / 2);
             if (h->resample)
-                h->resampler.Push(v, [h](std::int16_t y) { h->Put(ByteFromSample(y)); });
+                h->mono[i] = static_cast<float>(v) / 32768.0f;
             else
-                h->Put(ByteFromSample(v));
+                h->bytes[i] = ByteFromSample(v);
         }
+        if (h->resample)
+            h->Convert(n);
+        else
+            h->Put(h->bytes, n);
     }
-    if (!h->notePending.exchange(true))
-        PostInputArrived(h->value);
+    RaiseWake(inputWake);
     return paContinue;
 }
 
@@ -92,30 +116,30 @@ void Complete(InputHandle& h, Outbox& outbox)
 // Moves captured bytes into the queued buffers; each buffer filled goes back to the caller.
 void MoveInput(InputHandle& h, Outbox& outbox)
 {
-    std::lock_guard<std::mutex> guard(h.lock);
     while (!h.queue.empty()) {
         WAVEHDR* hdr = h.queue.front();
-        while (hdr->dwBytesRecorded < hdr->dwBufferLength && h.count > 0) {
-            std::size_t n = std::min<std::size_t>({hdr->dwBufferLength - hdr->dwBytesRecorded, h.count,
-                                                   h.ring.size() - h.head});
-            std::memcpy(hdr->lpData + hdr->dwBytesRecorded, h.ring.data() + h.head, n);
-            hdr->dwBytesRecorded += static_cast<DWORD>(n);
-            h.head = (h.head + n) % h.ring.size();
-            h.count -= n;
-        }
+        hdr->dwBytesRecorded += static_cast<DWORD>(
+            h.ring.Read(reinterpret_cast<BYTE*>(hdr->lpData) + hdr->dwBytesRecorded, hdr->dwBufferLength - hdr->dwBytesRecorded));
         if (hdr->dwBytesRecorded < hdr->dwBufferLength)
             break;
         Complete(h, outbox);
     }
 }
 
+// The wake-up's work: what every input captured goes into its buffers.
+void DrainInputs()
+{
+    Locked([](Outbox& outbox) {
+        for (auto& [value, h] : inputs)
+            MoveInput(*h, outbox);
+        return MMSYSERR_NOERROR;
+    });
+}
+
 // Stops capturing and the stream, and moves what was captured into the buffers.
 void Halt(InputHandle& h, Outbox& outbox)
 {
-    {
-        std::lock_guard<std::mutex> guard(h.lock);
-        h.capturing = false;
-    }
+    h.capturing.store(false);
     if (h.running) {
         Pa_StopStream(h.pa);
         h.running = false;
@@ -131,36 +155,29 @@ bool sound::InputHandleOpen(std::uintptr_t handle)
     return inputs.count(handle) != 0;
 }
 
-void sound::DrainInput(std::uintptr_t handle)
-{
-    Locked([handle](Outbox& outbox) {
-        auto it = inputs.find(handle);
-        if (it != inputs.end()) {
-            it->second->notePending = false;
-            MoveInput(*it->second, outbox);
-        }
-        return MMSYSERR_NOERROR;
-    });
-}
-
 bool sound::InputInUse() { return !inputs.empty(); }
 
 MMRESULT waveInOpen(HWAVEIN* handle, UINT id, const WAVEFORMAT* format, DWORD_PTR callback, DWORD_PTR, DWORD flags)
 {
     return OpenDevice(true, handle, id, format, callback, flags, [&](PaDeviceIndex device, HWND window, Outbox& outbox) {
-        auto h = std::make_unique<InputHandle>();
-        h->rate = format->nSamplesPerSec;
-        if (!ChooseShape(device, true, h->rate, &h->shape))
+        StreamShape shape;
+        if (!ChooseShape(device, true, format->nSamplesPerSec, &shape))
             return WAVERR_BADFORMAT;
         if (flags & WAVE_FORMAT_QUERY)
             return MMSYSERR_NOERROR;
-        h->resample = h->shape.deviceRate != h->rate;
-        h->resampler.SetRates(h->shape.deviceRate, h->rate);
+        std::unique_ptr<InputHandle> h;
         try {
-            h->ring.resize(kRingBytes);
+            h = std::make_unique<InputHandle>();
         } catch (const std::bad_alloc&) {
             return MMSYSERR_NOMEM;
         }
+        h->rate = format->nSamplesPerSec;
+        h->shape = shape;
+        h->resample = h->shape.deviceRate != h->rate;
+        if (h->resample && !h->resampler.Open(h->shape.deviceRate, h->rate))
+            return WAVERR_BADFORMAT;
+        if (inputWake < 0)
+            inputWake = AddWakeHandler(DrainInputs);
         PrepareRelay();
         h->value = NewHandleValue();
         h->window = window;
@@ -206,14 +223,10 @@ MMRESULT waveInStart(HWAVEIN h)
     return OnHandle(h, Find, [](InputHandle& in, Outbox& outbox) {
         if (in.running)
             return MMSYSERR_NOERROR;
-        {
-            std::lock_guard<std::mutex> g(in.lock);
-            in.capturing = true;
-        }
+        in.capturing.store(true);
         PaError e = Pa_StartStream(in.pa);
         if (e != paNoError) {
-            std::lock_guard<std::mutex> g(in.lock);
-            in.capturing = false;
+            in.capturing.store(false);
             return ResultFromPaError(e);
         }
         in.running = true;
@@ -238,9 +251,9 @@ MMRESULT waveInReset(HWAVEIN h)
         Halt(in, outbox);  // the bytes captured until now go into the buffer being filled
         while (!in.queue.empty())
             Complete(in, outbox);
-        std::lock_guard<std::mutex> g(in.lock);
-        in.head = in.count = 0;
-        in.captured = 0;
+        // The stream is stopped: the callback's side may be reset.
+        in.ring.Reset();
+        in.captured.store(0);
         in.resampler.Reset();
         return MMSYSERR_NOERROR;
     });
@@ -249,12 +262,7 @@ MMRESULT waveInReset(HWAVEIN h)
 MMRESULT waveInGetPosition(HWAVEIN h, MMTIME* time, UINT)
 {
     return OnHandle(h, Find, [time](InputHandle& in, Outbox&) {
-        DWORD captured;
-        {
-            std::lock_guard<std::mutex> g(in.lock);
-            captured = in.captured;
-        }
-        return SetTime(time, captured, in.rate);
+        return SetTime(time, in.captured.load(), in.rate);
     });
 }
 

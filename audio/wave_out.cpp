@@ -1,12 +1,18 @@
-// The wave output device: buffers copied into a queue that a PortAudio stream plays.
+// The wave output device: buffers copied into chunks that a PortAudio stream plays.
 //
 // A stream outlives the handle that opened it: waveOutClose keeps it running for a moment, and
 // the next open at the same device and rate takes it over, so that one block follows another
-// without a gap. A buffer is reported done (MM_WOM_DONE) slightly before its last byte is
-// played, which gives the caller the time to close, open and write the next one; while the
-// device is paused, a report on its way is held back until the restart.
+// without a gap. A buffer is reported done (MM_WOM_DONE) slightly before its last byte is taken,
+// which gives the caller the time to close, open and write the next one; while the device is
+// paused, a report on its way is held back until the restart.
+//
+// The stream callback takes no lock and allocates nothing. A chunk, made on the calling thread,
+// reaches it through a ring and comes back through another twice: when it is within the lead of
+// its end (the report) and when it is played out (to be freed). The callback raises a wake-up;
+// the calling thread then takes what came back and posts the messages, in order.
 #include "audio/resampler.h"
 #include "audio/sound_host.h"
+#include "audio/spsc_ring.h"
 #include "audio/wave_seam.h"
 
 #include <algorithm>
@@ -14,6 +20,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <new>
 #include <thread>
 
 using namespace sound;
@@ -22,15 +29,29 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kKeepAlive = std::chrono::milliseconds(1000);
-constexpr double kLeadSeconds = 0.1;  // a buffer is reported done this much before its end
-constexpr auto kDrainLimit = std::chrono::milliseconds(1000);
+constexpr auto kQuietLimit = std::chrono::milliseconds(1000);  // longest wait for a stream's last sound
+constexpr double kQuietMargin = 0.02;                          // seconds after it reached the device
+constexpr std::size_t kRingSlots = 256;                        // buffers on their way to a stream
+constexpr std::size_t kStage = 256;                            // input samples converted at a time
+constexpr std::size_t kConverted = 1024;                       // output samples converted at a time
 
 struct Chunk {
-    std::vector<BYTE> bytes;  // the caller's buffer, copied at write
-    std::size_t pos = 0;
-    std::uintptr_t owner = 0;
-    Notice* done = nullptr;  // MM_WOM_DONE, until posted
+    std::unique_ptr<BYTE[]> bytes;  // the caller's buffer, copied at write
+    std::size_t size = 0;
+    std::uint64_t serial = 0;
+    std::uint32_t epoch = 0;     // the position epoch it counts in
+    std::uintptr_t owner = 0;    // calling thread
+    Notice* done = nullptr;      // calling thread: MM_WOM_DONE, until posted
+    std::size_t pos = 0;         // callback
+    bool reported = false;       // callback
 };
+
+struct Event {
+    Chunk* chunk = nullptr;
+    bool playedOut = false;  // otherwise: within the lead of its end
+};
+
+int outputWake = -1;  // set before the first stream starts
 
 struct OutputStream {
     PaStream* pa = nullptr;
@@ -38,89 +59,180 @@ struct OutputStream {
     DWORD rate = 0;
     StreamShape shape;
     bool resample = false;
+    double latency = 0;  // the device's, in seconds
 
-    std::mutex lock;  // the fields below are shared with the stream callback
-    std::deque<Chunk> chunks;
+    // The calling thread's, under HostLock.
+    std::deque<Chunk*> inFlight;  // written and not yet played out, in order
+    std::uint64_t lastSerial = 0;
+    std::uint32_t epoch = 0;
     std::uintptr_t owner = 0;
-    bool paused = false;
-    DWORD played = 0;  // bytes of the owner's buffers since its open or reset
-    LinearResampler resampler;
-    unsigned long lastFrames = 0;
     Clock::time_point idleSince;
 
-    bool NextSample(std::int16_t& x)
+    // Shared with the callback.
+    SpscRing<Chunk*, kRingSlots> toPlay;
+    SpscRing<Event, 4 * kRingSlots> events;  // at most two a chunk, taken before each write
+    std::atomic<std::uint64_t> position{0};  // epoch << 32 | bytes played of that epoch's buffers
+    std::atomic<std::uint64_t> flushSerial{0};  // chunks up to this serial are dropped
+    std::atomic<bool> paused{false};
+    std::atomic<bool> finished{false};
+    std::atomic<double> soundEnd{0};  // stream time when the last sample taken went to the device
+
+    // The callback's own.
+    std::uint64_t seenFlush = 0;
+    Resampler resampler;
+    float stage[kStage] = {};
+    std::size_t stageUsed = 0, stageFill = 0;
+    std::size_t zerosFed = 0;  // silence fed to the converter since the last input
+    std::size_t zerosToQuiet = 0;  // enough silence to have flushed the converter
+    float converted[kConverted] = {};
+
+    ~OutputStream()
     {
-        for (Chunk& c : chunks) {
-            if (c.pos < c.bytes.size()) {
-                x = SampleFromByte(c.bytes[c.pos++]);
-                if (c.owner == owner)
-                    ++played;
-                return true;
+        for (Chunk* c : inFlight)
+            delete c;
+    }
+
+    void Count(const Chunk* c, std::size_t n)
+    {
+        std::uint64_t v = position.load(std::memory_order_relaxed);
+        while ((v >> 32) == c->epoch &&
+               !position.compare_exchange_weak(v, (v & ~0xFFFFFFFFull) | ((v + n) & 0xFFFFFFFFull)))
+            ;
+    }
+
+    // Takes up to max bytes of the queued chunks, in order, handing each to put.
+    template <class Put>
+    std::size_t Take(std::size_t max, Put put)
+    {
+        std::size_t taken = 0;
+        for (std::size_t i = 0; i < toPlay.Size() && taken < max; ++i) {
+            Chunk* c = toPlay.At(i);
+            std::size_t n = std::min(max - taken, c->size - c->pos);
+            for (std::size_t k = 0; k < n; ++k)
+                put(c->bytes[c->pos + k]);
+            c->pos += n;
+            Count(c, n);
+            taken += n;
+        }
+        return taken;
+    }
+
+    // Drops the chunks a reset has flushed.
+    void Flush()
+    {
+        std::uint64_t f = flushSerial.load(std::memory_order_acquire);
+        if (f == seenFlush)
+            return;
+        while (toPlay.Size() > 0 && toPlay.At(0)->serial <= f) {
+            if (!events.Push({toPlay.At(0), true}))
+                return;  // again at the next callback
+            toPlay.Pop();
+        }
+        seenFlush = f;
+        resampler.Reset();
+        stageUsed = stageFill = 0;
+        zerosFed = zerosToQuiet;
+    }
+
+    // Fills frames of out; returns how many frames hold sound (the rest is left to the caller).
+    std::size_t FillDirect(std::int16_t* out, std::size_t frames)
+    {
+        int channels = shape.channels;
+        return Take(frames, [&out, channels](BYTE b) {
+            std::int16_t v = SampleFromByte(b);
+            for (int ch = 0; ch < channels; ++ch)
+                *out++ = v;
+        });
+    }
+
+    // Takes new input only once the converter has given all it can of what it holds, so that it
+    // holds no more than a stage beyond its filter.
+    std::size_t FillConverted(std::int16_t* out, std::size_t frames)
+    {
+        std::size_t made = 0;
+        while (made < frames) {
+            std::size_t used = 0, got = 0;
+            resampler.Process(stage + stageUsed, stageFill - stageUsed, converted, std::min(frames - made, kConverted),
+                              &used, &got);
+            stageUsed += used;
+            for (std::size_t k = 0; k < got; ++k) {
+                std::int16_t v = SampleFromFloat(converted[k]);
+                for (int ch = 0; ch < shape.channels; ++ch)
+                    *out++ = v;
+            }
+            made += got;
+            if (got > 0 || used > 0)
+                continue;
+            if (stageUsed < stageFill)
+                break;  // the converter takes nothing: give up for this callback
+            stageUsed = 0;
+            stageFill = Take(kStage, [this, i = std::size_t{0}](BYTE b) mutable { stage[i++] = FloatFromByte(b); });
+            if (stageFill > 0) {
+                zerosFed = 0;
+            } else if (zerosFed < zerosToQuiet) {
+                // The device plays silence now: so does the converter, which lets its tail out.
+                std::fill(stage, stage + kStage, 0.0f);
+                stageFill = kStage;
+                zerosFed += kStage;
+            } else {
+                break;
             }
         }
-        return false;
+        return made;
     }
 
-    // Posts MM_WOM_DONE for each buffer, in order, once what is left up to its end is within
-    // the lead; drops buffers played out.
-    void Report()
+    // Reports each buffer, in order, once what is left up to its end is within the lead: two
+    // callbacks' worth and 2 ms, at least 10 ms. Hands back the buffers played out.
+    bool Report(std::size_t frames)
     {
-        double lead = std::max(kLeadSeconds * rate, 3.0 * lastFrames * rate / shape.deviceRate);
-        std::size_t left = 0;
-        for (Chunk& c : chunks) {
-            left += c.bytes.size() - c.pos;
-            if (!c.done)
+        double lead = std::max(2.0 * frames * rate / shape.deviceRate + 0.002 * rate, 0.010 * rate);
+        bool any = false;
+        double left = 0;
+        for (std::size_t i = 0; i < toPlay.Size(); ++i) {
+            Chunk* c = toPlay.At(i);
+            left += static_cast<double>(c->size - c->pos);
+            if (c->reported)
                 continue;
-            if (left > lead)
+            if (left > lead || !events.Push({c, false}))
                 break;
-            PostNotice(c.done);
-            c.done = nullptr;
+            c->reported = true;
+            any = true;
         }
-        while (!chunks.empty() && !chunks.front().done && chunks.front().pos == chunks.front().bytes.size())
-            chunks.pop_front();
-    }
-
-    // The stream has stopped on its own (the device failed): nothing more will play.
-    void ReportAll()
-    {
-        for (Chunk& c : chunks) {
-            if (c.done)
-                PostNotice(c.done);
-            c.done = nullptr;
+        while (toPlay.Size() > 0 && toPlay.At(0)->reported && toPlay.At(0)->pos == toPlay.At(0)->size) {
+            if (!events.Push({toPlay.At(0), true}))
+                break;
+            toPlay.Pop();
+            any = true;
         }
-        chunks.clear();
-    }
-
-    bool HasUnreported(std::uintptr_t handle)
-    {
-        return std::any_of(chunks.begin(), chunks.end(), [handle](const Chunk& c) { return c.done && c.owner == handle; });
+        return any;
     }
 };
 
-int Play(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* user)
+int Play(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags,
+         void* user)
 {
     auto* s = static_cast<OutputStream*>(user);
     auto* out = static_cast<std::int16_t*>(output);
-    std::lock_guard<std::mutex> guard(s->lock);
-    auto next = [s](std::int16_t& x) { return s->NextSample(x); };
-    for (unsigned long i = 0; i < frames; ++i) {
-        std::int16_t v = 0;
-        if (!s->paused && !(s->resample ? s->resampler.Pull(next, &v) : next(v)))
-            v = 0;
-        for (int ch = 0; ch < s->shape.channels; ++ch)
-            *out++ = v;
+    bool flushed = s->seenFlush != s->flushSerial.load(std::memory_order_relaxed);
+    s->Flush();
+    std::size_t made = 0;
+    if (!s->paused.load(std::memory_order_acquire)) {
+        made = s->resample ? s->FillConverted(out, frames) : s->FillDirect(out, frames);
+        if (made > 0)
+            s->soundEnd.store(time->currentTime + static_cast<double>(frames) / s->shape.deviceRate,
+                              std::memory_order_relaxed);
     }
-    s->lastFrames = frames;
-    if (!s->paused)
-        s->Report();
+    std::fill(out + made * s->shape.channels, out + frames * s->shape.channels, std::int16_t{0});
+    if ((s->paused.load(std::memory_order_relaxed) ? false : s->Report(frames)) || flushed)
+        RaiseWake(outputWake);
     return paContinue;
 }
 
+// The stream has stopped on its own (the device failed): nothing more will play.
 void Finished(void* user)
 {
-    auto* s = static_cast<OutputStream*>(user);
-    std::lock_guard<std::mutex> guard(s->lock);
-    s->ReportAll();
+    static_cast<OutputStream*>(user)->finished.store(true);
+    RaiseWake(outputWake);
 }
 
 struct OutputHandle {
@@ -140,58 +252,133 @@ OutputHandle* Find(HWAVEOUT h)
     return it == handles.end() ? nullptr : &it->second;
 }
 
-bool Drained(OutputStream& s)
+void Post(Chunk* c, Outbox& outbox)
 {
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.chunks.empty();
+    if (c->done)
+        outbox.push_back(c->done);
+    c->done = nullptr;
 }
 
-// Closes unowned streams that match, after their last sound has played (bounded wait).
-void Retire(bool (*match)(OutputStream&, PaDeviceIndex), PaDeviceIndex device)
+// Takes what the callback handed back: reports to post, chunks to free.
+void Service(OutputStream& s, Outbox& outbox)
 {
+    Event e;
+    while (s.events.Pop(&e)) {
+        Post(e.chunk, outbox);
+        if (e.playedOut) {
+            auto it = std::find(s.inFlight.begin(), s.inFlight.end(), e.chunk);
+            if (it != s.inFlight.end())
+                s.inFlight.erase(it);
+            delete e.chunk;
+        }
+    }
+    if (s.finished.load())
+        for (Chunk* c : s.inFlight)
+            Post(c, outbox);  // a failed device still gives every buffer back
+}
+
+void ServiceAll()
+{
+    Locked([](Outbox& outbox) {
+        for (auto& s : streams)
+            Service(*s, outbox);
+        return MMSYSERR_NOERROR;
+    });
+}
+
+// All it held has been played and has had the time to be heard.
+bool Quiet(OutputStream& s)
+{
+    if (!s.inFlight.empty())
+        return false;
+    return Pa_IsStreamActive(s.pa) != 1 ||
+           Pa_GetStreamTime(s.pa) >= s.soundEnd.load() + s.latency + kQuietMargin;
+}
+
+using Match = bool (*)(OutputStream&, PaDeviceIndex, DWORD);
+
+// Closes the unowned streams that match and are quiet, or all that match when forced (HostLock).
+// True when one that matches is left waiting for its last sound.
+bool CloseStreams(Match match, PaDeviceIndex device, DWORD rate, bool force, Outbox& outbox)
+{
+    bool waiting = false;
     for (auto it = streams.begin(); it != streams.end();) {
         OutputStream& s = **it;
-        bool idle;
-        {
-            std::lock_guard<std::mutex> guard(s.lock);
-            idle = s.owner == 0;
-        }
-        if (!idle || !match(s, device)) {
+        if (s.owner != 0 || !match(s, device, rate)) {
             ++it;
             continue;
         }
-        auto limit = Clock::now() + kDrainLimit;
-        while (!Drained(s) && Clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        Pa_StopStream(s.pa);
+        Service(s, outbox);
+        if (!force && !Quiet(s)) {
+            waiting = true;
+            ++it;
+            continue;
+        }
+        Pa_AbortStream(s.pa);
         Pa_CloseStream(s.pa);
         it = streams.erase(it);
     }
+    return waiting;
+}
+
+// The same, waiting without HostLock for their last sound (at most a second), then closing them.
+void SettleStreams(Match match, PaDeviceIndex device, DWORD rate)
+{
+    auto limit = Clock::now() + kQuietLimit;
+    for (;;) {
+        bool force = Clock::now() >= limit;
+        bool waiting = false;
+        Locked([&](Outbox& outbox) {
+            waiting = CloseStreams(match, device, rate, force, outbox);
+            return MMSYSERR_NOERROR;
+        });
+        if (!waiting)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+bool AnyStream(OutputStream&, PaDeviceIndex, DWORD) { return true; }
+bool OtherRateOnDevice(OutputStream& s, PaDeviceIndex device, DWORD rate)
+{
+    return s.device == device && s.rate != rate;
 }
 
 OutputStream* FindIdle(PaDeviceIndex device, DWORD rate)
 {
-    for (auto& s : streams) {
-        std::lock_guard<std::mutex> guard(s->lock);
-        if (s->owner == 0 && s->device == device && s->rate == rate && Pa_IsStreamActive(s->pa) == 1)
+    for (auto& s : streams)
+        if (s->owner == 0 && s->device == device && s->rate == rate && !s->finished.load() &&
+            Pa_IsStreamActive(s->pa) == 1)
             return s.get();
-    }
     return nullptr;
 }
 
 MMRESULT OpenStream(PaDeviceIndex device, DWORD rate, const StreamShape& shape, OutputStream** result)
 {
-    auto s = std::make_unique<OutputStream>();
+    std::unique_ptr<OutputStream> s;
+    try {
+        s = std::make_unique<OutputStream>();
+    } catch (const std::bad_alloc&) {
+        return MMSYSERR_NOMEM;
+    }
     s->device = device;
     s->rate = rate;
     s->shape = shape;
     s->resample = shape.deviceRate != rate;
-    s->resampler.SetRates(rate, shape.deviceRate);
+    if (s->resample && !s->resampler.Open(rate, shape.deviceRate))
+        return WAVERR_BADFORMAT;
+    // Enough silence to flush the converter's filter: 100 ms of input is well beyond its length.
+    s->zerosToQuiet = static_cast<std::size_t>(0.1 * rate) + kStage;
+    s->zerosFed = s->zerosToQuiet;
+    if (outputWake < 0)
+        outputWake = AddWakeHandler(ServiceAll);
     PaStreamParameters p = Parameters(device, false, shape.channels);
     PaError e = Pa_OpenStream(&s->pa, nullptr, &p, shape.deviceRate, paFramesPerBufferUnspecified,
                               paClipOff | paDitherOff, Play, s.get());
     if (e != paNoError)
         return ResultFromPaError(e);
+    if (const PaStreamInfo* info = Pa_GetStreamInfo(s->pa))
+        s->latency = info->outputLatency;
     Pa_SetStreamFinishedCallback(s->pa, Finished);
     e = Pa_StartStream(s->pa);
     if (e != paNoError) {
@@ -201,6 +388,13 @@ MMRESULT OpenStream(PaDeviceIndex device, DWORD rate, const StreamShape& shape, 
     *result = s.get();
     streams.push_back(std::move(s));
     return MMSYSERR_NOERROR;
+}
+
+// A new position epoch: the callback counts only the buffers written in it.
+void NewEpoch(OutputStream& s)
+{
+    ++s.epoch;
+    s.position.store(static_cast<std::uint64_t>(s.epoch) << 32);
 }
 
 }  // namespace
@@ -221,15 +415,15 @@ bool sound::HoldWhilePaused(Notice* notice)
     return true;
 }
 
-void sound::CloseIdleOutputStreams(bool all)
+void sound::CloseIdleOutputStreams(bool all, Outbox& outbox)
 {
-    static bool (*const any)(OutputStream&, PaDeviceIndex) = [](OutputStream&, PaDeviceIndex) { return true; };
-    static bool (*const expired)(OutputStream&, PaDeviceIndex) = [](OutputStream& s, PaDeviceIndex) {
-        std::lock_guard<std::mutex> g(s.lock);
-        return s.chunks.empty() && Clock::now() - s.idleSince > kKeepAlive;
+    static const Match expired = [](OutputStream& s, PaDeviceIndex, DWORD) {
+        return Clock::now() - s.idleSince > kKeepAlive;
     };
-    Retire(all ? any : expired, paNoDevice);
+    CloseStreams(all ? AnyStream : expired, paNoDevice, 0, false, outbox);
 }
+
+void sound::SettleOutputStreams() { SettleStreams(AnyStream, paNoDevice, 0); }
 
 std::size_t OpenOutputStreams()
 {
@@ -239,14 +433,22 @@ std::size_t OpenOutputStreams()
 
 bool sound::OutputInUse() { return !handles.empty() || !streams.empty(); }
 
-void CloseIdleWaveStreams()
-{
-    std::lock_guard<std::mutex> guard(HostLock());
-    CloseIdleOutputStreams(true);
-}
+void CloseIdleWaveStreams() { SettleOutputStreams(); }
 
 MMRESULT waveOutOpen(HWAVEOUT* handle, UINT id, const WAVEFORMAT* format, DWORD_PTR callback, DWORD_PTR, DWORD flags)
 {
+    // A stream at another rate on the device goes once its last sound is heard (a hw: device takes
+    // one stream at a time); the wait holds no lock.
+    if (format && !(flags & WAVE_FORMAT_QUERY)) {
+        PaDeviceIndex device = paNoDevice;
+        bool found;
+        {
+            std::lock_guard<std::mutex> guard(HostLock());
+            found = DeviceAt(false, id, &device);
+        }
+        if (found)
+            SettleStreams(OtherRateOnDevice, device, format->nSamplesPerSec);
+    }
     return OpenDevice(false, handle, id, format, callback, flags, [&](PaDeviceIndex device, HWND window, Outbox& outbox) {
         DWORD rate = format->nSamplesPerSec;
         OutputStream* stream = FindIdle(device, rate);
@@ -255,8 +457,9 @@ MMRESULT waveOutOpen(HWAVEOUT* handle, UINT id, const WAVEFORMAT* format, DWORD_
             return stream || ChooseShape(device, false, rate, &shape) ? MMSYSERR_NOERROR : WAVERR_BADFORMAT;
         }
         if (!stream) {
-            // Free the device first: a hw: device takes one stream at a time.
-            Retire([](OutputStream& s, PaDeviceIndex d) { return s.device == d; }, device);
+            // Free the device first: what is left of another rate, and a stream that failed.
+            CloseStreams([](OutputStream& s, PaDeviceIndex d, DWORD) { return s.device == d; }, device, rate, true,
+                         outbox);
             StreamShape shape;
             if (!ChooseShape(device, false, rate, &shape))
                 return WAVERR_BADFORMAT;
@@ -265,12 +468,9 @@ MMRESULT waveOutOpen(HWAVEOUT* handle, UINT id, const WAVEFORMAT* format, DWORD_
         }
         PrepareRelay();
         std::uintptr_t value = NewHandleValue();
-        {
-            std::lock_guard<std::mutex> g(stream->lock);
-            stream->owner = value;
-            stream->paused = false;
-            stream->played = 0;
-        }
+        stream->owner = value;
+        stream->paused.store(false);
+        NewEpoch(*stream);
         OutputHandle& o = handles[value];
         o.window = window;
         o.stream = stream;
@@ -292,25 +492,35 @@ MMRESULT waveOutUnprepareHeader(HWAVEOUT h, WAVEHDR* hdr, UINT)
 
 MMRESULT waveOutWrite(HWAVEOUT h, WAVEHDR* hdr, UINT)
 {
-    return OnHandle(h, Find, [h, hdr](OutputHandle& o, Outbox&) {
+    return OnHandle(h, Find, [h, hdr](OutputHandle& o, Outbox& outbox) {
         MMRESULT r = CheckQueueable(hdr);
         if (r != MMSYSERR_NOERROR)
             return r;
-        Chunk c;
-        try {
-            c.bytes.assign(hdr->lpData, hdr->lpData + hdr->dwBufferLength);
-        } catch (const std::bad_alloc&) {
+        OutputStream& s = *o.stream;
+        Service(s, outbox);  // keeps the rings' counts within their sizes
+        if (s.inFlight.size() >= kRingSlots - 1)
+            return MMSYSERR_NOMEM;
+        auto* c = new (std::nothrow) Chunk;
+        if (!c)
+            return MMSYSERR_NOMEM;
+        c->bytes.reset(new (std::nothrow) BYTE[hdr->dwBufferLength ? hdr->dwBufferLength : 1]);
+        if (!c->bytes) {
+            delete c;
             return MMSYSERR_NOMEM;
         }
+        std::copy(hdr->lpData, hdr->lpData + hdr->dwBufferLength, c->bytes.get());
         auto value = reinterpret_cast<std::uintptr_t>(h);
-        c.owner = value;
-        c.done = NewNotice(o.window, MM_WOM_DONE, value, hdr, true, true);
+        c->size = hdr->dwBufferLength;
+        c->serial = ++s.lastSerial;
+        c->epoch = s.epoch;
+        c->owner = value;
+        c->done = NewNotice(o.window, MM_WOM_DONE, value, hdr, true, true);
         MarkQueued(hdr);
-        bool running = Pa_IsStreamActive(o.stream->pa) == 1;
-        std::lock_guard<std::mutex> g(o.stream->lock);
-        o.stream->chunks.push_back(std::move(c));
-        if (!running)
-            o.stream->ReportAll();  // a failed device still gives every buffer back
+        s.inFlight.push_back(c);
+        if (s.finished.load() || Pa_IsStreamActive(s.pa) != 1)
+            Post(c, outbox);  // a failed device still gives every buffer back
+        else
+            s.toPlay.Push(c);  // room: inFlight holds what toPlay holds
         return MMSYSERR_NOERROR;
     });
 }
@@ -321,8 +531,9 @@ static MMRESULT SetPaused(HWAVEOUT h, bool paused)
         o.paused = paused;
         if (!paused)
             outbox.swap(o.held);
-        std::lock_guard<std::mutex> g(o.stream->lock);
-        o.stream->paused = paused;
+        o.stream->paused.store(paused, std::memory_order_release);
+        if (!paused)
+            Service(*o.stream, outbox);
         return MMSYSERR_NOERROR;
     });
 }
@@ -334,25 +545,18 @@ MMRESULT waveOutReset(HWAVEOUT h)
 {
     return OnHandle(h, Find, [h](OutputHandle& o, Outbox& outbox) {
         outbox.swap(o.held);  // the earlier buffers first
+        OutputStream& s = *o.stream;
+        Service(s, outbox);
+        for (Chunk* c : s.inFlight)
+            Post(c, outbox);
         for (Notice* n : outbox) {
-            MarkDone(n->hdr);
+            if (n->hdr)
+                MarkDone(n->hdr);
             n->markDone = false;  // returned: not to be held again
         }
-        {
-            OutputStream& s = *o.stream;
-            std::lock_guard<std::mutex> g(s.lock);
-            for (Chunk& c : s.chunks) {
-                if (c.done) {
-                    MarkDone(c.done->hdr);
-                    c.done->markDone = false;
-                    outbox.push_back(c.done);
-                }
-            }
-            s.chunks.clear();
-            s.played = 0;
-            s.resampler.Reset();
-        }
-        // Reports the stream posted before the reset are returned buffers too.
+        s.flushSerial.store(s.lastSerial, std::memory_order_release);
+        NewEpoch(s);
+        // Reports posted before the reset are returned buffers too.
         MarkPostedDone(reinterpret_cast<std::uintptr_t>(h), true);
         return MMSYSERR_NOERROR;
     });
@@ -361,11 +565,8 @@ MMRESULT waveOutReset(HWAVEOUT h)
 MMRESULT waveOutGetPosition(HWAVEOUT h, MMTIME* time, UINT)
 {
     return OnHandle(h, Find, [time](OutputHandle& o, Outbox&) {
-        DWORD played;
-        {
-            std::lock_guard<std::mutex> g(o.stream->lock);
-            played = o.stream->played;
-        }
+        std::uint64_t v = o.stream->position.load();
+        DWORD played = (v >> 32) == o.stream->epoch ? static_cast<DWORD>(v & 0xFFFFFFFFu) : 0;
         return SetTime(time, played, o.stream->rate);
     });
 }
@@ -374,15 +575,15 @@ MMRESULT waveOutClose(HWAVEOUT h)
 {
     return OnHandle(h, Find, [h](OutputHandle& o, Outbox& outbox) {
         auto value = reinterpret_cast<std::uintptr_t>(h);
-        {
-            OutputStream& s = *o.stream;
-            std::lock_guard<std::mutex> g(s.lock);
-            if (s.HasUnreported(value) || !o.held.empty())
-                return WAVERR_STILLPLAYING;
-            s.owner = 0;
-            s.paused = false;
-            s.idleSince = Clock::now();
-        }
+        OutputStream& s = *o.stream;
+        Service(s, outbox);
+        bool unreported = std::any_of(s.inFlight.begin(), s.inFlight.end(),
+                                      [value](const Chunk* c) { return c->done && c->owner == value; });
+        if (unreported || !o.held.empty())
+            return WAVERR_STILLPLAYING;
+        s.owner = 0;
+        s.paused.store(false);
+        s.idleSince = Clock::now();
         MarkPostedDone(value, true);
         outbox.push_back(NewNotice(o.window, MM_WOM_CLOSE, value, nullptr, true, false));
         handles.erase(value);

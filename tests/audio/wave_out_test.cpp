@@ -3,6 +3,7 @@
 #include "tests/support/file_device.h"
 
 #include <chrono>
+#include <poll.h>
 
 namespace {
 
@@ -264,19 +265,36 @@ TEST_F(WaveOutTest, ManyShortCyclesShareOneStream)
 
 namespace {
 
+// Where a report can be on its way: handed back by the stream and not yet taken (the wake-up
+// raised), or taken and posted and not yet delivered.
+enum class OnItsWay { HandedBack, Posted };
+
+class ReportOnItsWay : public WaveOutTest, public ::testing::WithParamInterface<OnItsWay> {
+protected:
+    // Waits until the stream has reported (the wake-up is raised), then takes the report as far
+    // as the parameter says.
+    void AwaitReport()
+    {
+        pollfd p{WakeDescriptor(), POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 10000), 1) << "the stream reports";
+        if (GetParam() == OnItsWay::Posted) {
+            RunWakeHandlers();
+            ASSERT_TRUE(HasPostedMessages()) << "the report is posted";
+        }
+        EXPECT_EQ(Count(MM_WOM_DONE), 0u);
+    }
+};
+
 // A buffer is reported a little before its end; a pause in that moment must still hold the
 // report, or the caller would go on to the next block while paused.
-TEST_F(WaveOutTest, PauseHoldsADoneAlreadyOnItsWay)
+TEST_P(ReportOnItsWay, PauseHoldsIt)
 {
     HWAVEOUT h = Open(8000);
     ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_OPEN) == 1; }));
     Bytes data = Pattern(200, 11);  // shorter than the lead: reported at once
     WAVEHDR hdr{};
     Write(h, hdr, data);
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!HasPostedMessages() && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(HasPostedMessages()) << "the report is on its way";
+    ASSERT_NO_FATAL_FAILURE(AwaitReport());
     ASSERT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
     PumpFor(100);
     EXPECT_EQ(Count(MM_WOM_DONE), 0u);
@@ -286,9 +304,12 @@ TEST_F(WaveOutTest, PauseHoldsADoneAlreadyOnItsWay)
     EXPECT_EQ(log_.back().flags & (WHDR_DONE | WHDR_INQUEUE), WHDR_DONE);
 
     // Held reports come back with a reset as well.
+    PumpFor(50);
     Write(h, hdr, data);
-    while (!HasPostedMessages() && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pollfd p{WakeDescriptor(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 10000), 1);
+    if (GetParam() == OnItsWay::Posted)
+        RunWakeHandlers();
     ASSERT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
     PumpFor(50);
     EXPECT_EQ(Count(MM_WOM_DONE), 1u);
@@ -300,17 +321,14 @@ TEST_F(WaveOutTest, PauseHoldsADoneAlreadyOnItsWay)
 
 // A Stop while the report of the last buffer is on its way: reset, then close, before it arrives.
 // The caller's one header must come back free for the next open.
-TEST_F(WaveOutTest, ResetAndCloseLeaveNoHeaderQueuedWhateverWasOnItsWay)
+TEST_P(ReportOnItsWay, ResetAndCloseLeaveNoHeaderQueued)
 {
     HWAVEOUT h = Open(8000);
     ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_OPEN) == 1; }));
     Bytes data = Pattern(200, 12);  // shorter than the lead: reported at once
     WAVEHDR hdr{};
     Write(h, hdr, data);
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!HasPostedMessages() && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(HasPostedMessages()) << "the report is on its way";
+    ASSERT_NO_FATAL_FAILURE(AwaitReport());
     EXPECT_EQ(waveOutReset(h), MMSYSERR_NOERROR);
     EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
     ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 1 && Count(MM_WOM_CLOSE) == 1; }));
@@ -325,5 +343,8 @@ TEST_F(WaveOutTest, ResetAndCloseLeaveNoHeaderQueuedWhateverWasOnItsWay)
     ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 2; }));
     EXPECT_EQ(waveOutClose(next), MMSYSERR_NOERROR);
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, ReportOnItsWay, ::testing::Values(OnItsWay::HandedBack, OnItsWay::Posted),
+                         [](const auto& place) { return place.param == OnItsWay::Posted ? "Posted" : "HandedBack"; });
 
 }  // namespace

@@ -36,13 +36,21 @@ void MakeFileDevice()
     captureSource.resize(40000);
     for (std::size_t i = 0; i < captureSource.size(); ++i)
         captureSource[i] = static_cast<BYTE>((i * 37 + i / 256) & 0xFF);
-    std::ofstream in(deviceDir + "/captured.raw", std::ios::binary);
-    for (BYTE b : captureSource) {
-        auto s = static_cast<std::int16_t>((b - 128) * 256);
+    SetCaptureSamples({});
+    setenv("ALSA_CONFIG_PATH", (deviceDir + "/asound.conf").c_str(), 1);
+}
+
+void SetCaptureSamples(const std::vector<std::int16_t>& samples)
+{
+    std::vector<std::int16_t> source = samples;
+    if (source.empty())
+        for (BYTE b : captureSource)
+            source.push_back(static_cast<std::int16_t>((b - 128) * 256));
+    std::ofstream in(deviceDir + "/captured.raw", std::ios::binary | std::ios::trunc);
+    for (std::int16_t s : source) {
         char le[2] = {static_cast<char>(s & 0xFF), static_cast<char>((s >> 8) & 0xFF)};
         in.write(le, 2);
     }
-    setenv("ALSA_CONFIG_PATH", (deviceDir + "/asound.conf").c_str(), 1);
 }
 
 void RemoveFileDevice()

@@ -18,6 +18,9 @@ const std::string& DeviceDir();
 std::string PlayedFile();
 // The unsigned 8-bit samples the capture side reads from its input file, in order.
 const Bytes& CaptureSource();
+// Makes the input file hold these 16-bit samples instead, for the devices opened from now on;
+// an empty list puts CaptureSource() back.
+void SetCaptureSamples(const std::vector<std::int16_t>& samples);
 // The played file as unsigned 8-bit samples (high bytes of the 16-bit samples).
 Bytes PlayedBytes();
 // The played file's 16-bit samples.
