@@ -199,6 +199,8 @@ bool Supported(PaDeviceIndex device, bool input, int channels, double rate)
 
 }  // namespace
 
+std::atomic<void (*)(bool)> callbackProbe{nullptr};
+
 std::mutex& HostLock()
 {
     static std::mutex lock;
@@ -339,3 +341,5 @@ void ForceDeviceShape(double rate, int channels)
     sound::forcedChannels = channels;
     sound::shapeCache.clear();
 }
+
+void SetCallbackProbe(void (*probe)(bool inside)) { sound::callbackProbe.store(probe); }

@@ -7,6 +7,7 @@
 
 #include <portaudio.h>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -16,6 +17,14 @@ namespace sound {
 // Serialises every PortAudio call and the device tables. Never held while a window procedure
 // runs, never taken by a stream callback.
 std::mutex& HostLock();
+
+// The test probe around the stream callbacks (wave_seam.h); a relaxed load when there is none.
+extern std::atomic<void (*)(bool)> callbackProbe;
+inline void ProbeCallback(bool inside)
+{
+    if (auto probe = callbackProbe.load(std::memory_order_relaxed))
+        probe(inside);
+}
 
 // Starts PortAudio on first use with the quiet error handlers of JACK and ALSA installed.
 // False when it cannot start (then there are no devices). Call with HostLock held.

@@ -71,10 +71,13 @@ struct InputHandle {
 
 int Record(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* user)
 {
+    ProbeCallback(true);
     auto* h = static_cast<InputHandle*>(user);
     const auto* in = static_cast<const std::int16_t*>(input);
-    if (!h->capturing.load(std::memory_order_acquire) || !in)
+    if (!h->capturing.load(std::memory_order_acquire) || !in) {
+        ProbeCallback(false);
         return paContinue;
+    }
     int channels = h->shape.channels;
     for (unsigned long at = 0; at < frames;) {
         std::size_t n = std::min<std::size_t>(frames - at, kPiece);
@@ -93,6 +96,7 @@ int Record(const void* input, void*, unsigned long frames, const PaStreamCallbac
             h->Put(h->bytes, n);
     }
     RaiseWake(inputWake);
+    ProbeCallback(false);
     return paContinue;
 }
 

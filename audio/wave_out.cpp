@@ -211,6 +211,7 @@ struct OutputStream {
 int Play(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags,
          void* user)
 {
+    ProbeCallback(true);
     auto* s = static_cast<OutputStream*>(user);
     auto* out = static_cast<std::int16_t*>(output);
     bool flushed = s->seenFlush != s->flushSerial.load(std::memory_order_relaxed);
@@ -225,14 +226,17 @@ int Play(const void*, void* output, unsigned long frames, const PaStreamCallback
     std::fill(out + made * s->shape.channels, out + frames * s->shape.channels, std::int16_t{0});
     if ((s->paused.load(std::memory_order_relaxed) ? false : s->Report(frames)) || flushed)
         RaiseWake(outputWake);
+    ProbeCallback(false);
     return paContinue;
 }
 
 // The stream has stopped on its own (the device failed): nothing more will play.
 void Finished(void* user)
 {
+    ProbeCallback(true);
     static_cast<OutputStream*>(user)->finished.store(true);
     RaiseWake(outputWake);
+    ProbeCallback(false);
 }
 
 struct OutputHandle {
