@@ -139,8 +139,10 @@ MMRESULT waveOutOpen(HWAVEOUT* handle, UINT id, const WAVEFORMAT* format, DWORD_
 MMRESULT waveOutPrepareHeader(HWAVEOUT h, WAVEHDR* hdr, UINT size);
 MMRESULT waveOutUnprepareHeader(HWAVEOUT h, WAVEHDR* hdr, UINT size);
 // Copies the buffer's bytes at once, so the caller may reuse the buffer after MM_WOM_DONE, which
-// comes about 100 ms before the last byte sounds: time enough to write the next buffer with no
-// gap. A buffer of length 0 comes back too.
+// comes two device callbacks' worth and 2 ms (at least 10 ms) before the stream takes the last
+// byte: time enough to close, open and write the next buffer with no gap, and close enough to the
+// end that a silence timed from it starts when the sound before it ends. A buffer of length 0
+// comes back too.
 MMRESULT waveOutWrite(HWAVEOUT h, WAVEHDR* hdr, UINT size);
 MMRESULT waveOutPause(HWAVEOUT h);
 MMRESULT waveOutRestart(HWAVEOUT h);

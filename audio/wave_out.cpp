@@ -290,13 +290,12 @@ void ServiceAll()
     });
 }
 
-// All it held has been played and has had the time to be heard.
+// All it held has been played and has had the time to be heard, or it plays no more.
 bool Quiet(OutputStream& s)
 {
-    if (!s.inFlight.empty())
-        return false;
-    return Pa_IsStreamActive(s.pa) != 1 ||
-           Pa_GetStreamTime(s.pa) >= s.soundEnd.load() + s.latency + kQuietMargin;
+    if (s.finished.load() || Pa_IsStreamActive(s.pa) != 1)
+        return true;
+    return s.inFlight.empty() && Pa_GetStreamTime(s.pa) >= s.soundEnd.load() + s.latency + kQuietMargin;
 }
 
 using Match = bool (*)(OutputStream&, PaDeviceIndex, DWORD);
