@@ -87,6 +87,7 @@ void StartRecording(HWND hwnd, LPARAM)
     }
     lpRecordBuffer = GlobalLock(hRecordBuffer);
     pcmwaveformat = {{WAVE_FORMAT_PCM, 1, DWORD(lSamplingRate), DWORD(lSamplingRate), 1}, 8};
+    bEnd = 0;  // cleared before the open, so that a Stop ahead of its notice is kept
     MMRESULT r = waveInOpen(&hwavein, idwavein, &pcmwaveformat.wf, reinterpret_cast<DWORD_PTR>(hwnd), 0,
                             CALLBACK_WINDOW);
     if (r != MMSYSERR_NOERROR) {
@@ -121,9 +122,13 @@ void WimOpen(HWND)
     SetDataPointer(0);
     QueueRecordBuffer();
     bRecord = 1;
-    bEnd = 0;
     dwDataLength = 0;
-    waveInStart(hwavein);
+    // A Stop that came before this notice ends the recording here: the buffer comes back at
+    // once and its MM_WIM_DATA closes the device.
+    if (bEnd)
+        waveInReset(hwavein);
+    else
+        waveInStart(hwavein);
 }
 
 void WimData(HWND hwnd)

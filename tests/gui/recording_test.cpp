@@ -163,3 +163,18 @@ TEST_F(RecordingTest, AnImageThatCannotGrowEndsTheRecordingWithWhatCameBefore)
     EXPECT_EQ(BlockLength(ImageBytes() + 26), RECORD_BUFFER_LENGTH + 2);
     EXPECT_EQ(inputMessages, (std::vector<UINT>{MM_WIM_OPEN, MM_WIM_DATA, MM_WIM_DATA, MM_WIM_CLOSE}));
 }
+
+TEST_F(RecordingTest, AStopBeforeTheDeviceReportsOpenEndsTheRecordingAtTheOpen)
+{
+    Command(CMD_RECORD);
+    Command(CMD_START);
+    Command(CMD_STOP);  // in Start's own turn: the open notice is still on its way
+    ASSERT_TRUE(PumpUntil([] { return !bRecord; })) << "the recording goes on";
+    EXPECT_EQ(inputMessages, (std::vector<UINT>{MM_WIM_OPEN, MM_WIM_DATA, MM_WIM_CLOSE}));
+    EXPECT_EQ(lFileLength, LONG(33 + dwDataLength));
+    EXPECT_EQ(BlockLength(ImageBytes() + 26), dwDataLength + 2);
+    EXPECT_TRUE(bDataFileLoaded);
+    ExpectRecordMode(false);
+    EXPECT_EQ(hRecordBuffer, nullptr);
+    EXPECT_TRUE(MessageBoxLog().empty());
+}
