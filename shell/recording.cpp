@@ -46,7 +46,9 @@ int RecordData()
 {
     // What a failed Start left (record mode never loads its empty image).
     hMemoryData = GlobalFree(hMemoryData);
-    hMemoryData = GlobalAlloc(GHND, IMAGE_HEAD);
+    // One byte more than the image holds: a recording that keeps no samples writes its
+    // terminator there.
+    hMemoryData = GlobalAlloc(GHND, IMAGE_HEAD + 1);
     if (!hMemoryData) {
         MessageBox(hWnd, NO_MEMORY, ERROR_CAPTION, MB_OK | MB_ICONSTOP);
         return 0;

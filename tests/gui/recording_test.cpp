@@ -178,3 +178,17 @@ TEST_F(RecordingTest, AStopBeforeTheDeviceReportsOpenEndsTheRecordingAtTheOpen)
     EXPECT_EQ(hRecordBuffer, nullptr);
     EXPECT_TRUE(MessageBoxLog().empty());
 }
+
+TEST_F(RecordingTest, ARecordingThatKeptNoSamplesHasItsTerminatorInsideTheImage)
+{
+    Command(CMD_RECORD);
+    Command(CMD_START);
+    SetAllocationFailure(1);  // the first buffer's growth
+    ASSERT_TRUE(PumpUntil([] { return !bRecord; }));
+    ExpectOneMessage("Memory error!", MB_ICONEXCLAMATION);
+    ASSERT_EQ(dwDataLength, 0u);
+    ASSERT_EQ(lFileLength, 33);
+    EXPECT_GE(GlobalSize(hMemoryData), DWORD(lFileLength)) << "the terminator was written past the image";
+    EXPECT_EQ(BlockLength(ImageBytes() + 26), 2u);
+    EXPECT_EQ(ImageBytes()[32], BLOCK_END);
+}
