@@ -156,6 +156,20 @@ void WimData(HWND hwnd)
         QueueRecordBuffer();
 }
 
+void EndRecordingAtClose()
+{
+    if (!bRecord)
+        return;
+    // The device must let go of the shared header and the capture buffer before the window's
+    // destruction frees them; what it still posts finds no window.
+    waveInReset(hwavein);
+    waveInUnprepareHeader(hwavein, lpWaveHdr, sizeof(WAVEHDR));
+    waveInClose(hwavein);
+    FreeRecordBuffer();
+    hMemoryData = GlobalFree(hMemoryData);  // record mode's image is never a loaded document
+    bRecord = 0;
+}
+
 void WimClose(HWND hwnd)
 {
     FreeRecordBuffer();

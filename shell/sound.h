@@ -56,6 +56,10 @@ void FreeAboutSound();
 // The end of clipboard playback: the data unlocked, the clipboard closed.
 void EndClipboardPlay();
 
+// At the window's close in record mode: the input device reset and closed, the capture buffer
+// and the empty image freed.
+void EndRecordingAtClose();
+
 // Messages of the window procedure.
 void WomOpen(HWND hwnd);
 void WomDone(HWND hwnd);

@@ -192,3 +192,38 @@ TEST_F(RecordingTest, ARecordingThatKeptNoSamplesHasItsTerminatorInsideTheImage)
     EXPECT_EQ(BlockLength(ImageBytes() + 26), 2u);
     EXPECT_EQ(ImageBytes()[32], BLOCK_END);
 }
+
+TEST_F(RecordingTest, ClosingTheWindowWhileRecordingClosesTheInputDeviceAndFreesItsMemory)
+{
+    struct Case {
+        const char* name;
+        bool start;    // the device opened
+        bool capture;  // its open notice delivered: the buffer queued and filling
+    };
+    for (const Case& c : {Case{"record mode", false, false}, Case{"opening", true, false},
+                          Case{"capturing", true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (!IsWindow(hWnd)) {  // closed by the case before
+            UnregisterClass(MAIN_CLASS_NAME, nullptr);
+            Start();
+        }
+        Command(CMD_RECORD);
+        ASSERT_TRUE(bRecord);
+        if (c.start)
+            Command(CMD_START);
+        if (c.capture) {
+            ASSERT_TRUE(PumpUntil([] { return dwDataLength > 0; }));
+        }
+        const HWAVEIN device = hwavein;
+        SendMessage(hWnd, WM_CLOSE, 0, 0);
+        EXPECT_FALSE(IsWindow(hWnd));
+        if (c.start) {
+            EXPECT_EQ(waveInClose(device), MMSYSERR_INVALHANDLE) << "the input device is still open";
+        }
+        EXPECT_EQ(hRecordBuffer, nullptr);
+        EXPECT_EQ(hMemoryData, nullptr) << "record mode's image";
+        PumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        PumpEvents();  // what the device still had on its way goes nowhere
+    }
+}
