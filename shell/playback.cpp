@@ -192,10 +192,14 @@ void Stop(HWND, LPARAM)
     if (!(bPlay || bRecord || bClipPlay))
         return;
     bEnd = 1;
-    if (bRecord)
+    if (bRecord) {
         waveInReset(hwavein);
-    else
+    } else {
         waveOutReset(hwaveout);
+        // Between the open and its notice the device holds no buffer to give back: the notice
+        // gives back the one it writes.
+        bStopAtOpen = 1;
+    }
 }
 
 void Pause(HWND, LPARAM)
@@ -216,6 +220,8 @@ void WomOpen(HWND hwnd)
 {
     waveOutPrepareHeader(hwaveout, lpWaveHdr, sizeof(WAVEHDR));
     waveOutWrite(hwaveout, lpWaveHdr, sizeof(WAVEHDR));
+    if (bStopAtOpen)
+        waveOutReset(hwaveout);
     if (bAbout) {
         RunAboutBox(hwnd);
         return;
@@ -239,6 +245,7 @@ void WomDone(HWND hwnd)
 {
     waveOutUnprepareHeader(hwaveout, lpWaveHdr, sizeof(WAVEHDR));
     waveOutClose(hwaveout);
+    bStopAtOpen = 0;
     if (bAbout) {
         FreeAboutSound();
         return;

@@ -46,7 +46,9 @@ int RecordData()
 {
     // What a failed Start left (record mode never loads its empty image).
     hMemoryData = GlobalFree(hMemoryData);
-    hMemoryData = GlobalAlloc(GHND, IMAGE_HEAD);
+    // One byte more than the image holds: a recording that keeps no samples writes its
+    // terminator there.
+    hMemoryData = GlobalAlloc(GHND, IMAGE_HEAD + 1);
     if (!hMemoryData) {
         MessageBox(hWnd, NO_MEMORY, ERROR_CAPTION, MB_OK | MB_ICONSTOP);
         return 0;
@@ -87,6 +89,7 @@ void StartRecording(HWND hwnd, LPARAM)
     }
     lpRecordBuffer = GlobalLock(hRecordBuffer);
     pcmwaveformat = {{WAVE_FORMAT_PCM, 1, DWORD(lSamplingRate), DWORD(lSamplingRate), 1}, 8};
+    bEnd = 0;  // cleared before the open, so that a Stop ahead of its notice is kept
     MMRESULT r = waveInOpen(&hwavein, idwavein, &pcmwaveformat.wf, reinterpret_cast<DWORD_PTR>(hwnd), 0,
                             CALLBACK_WINDOW);
     if (r != MMSYSERR_NOERROR) {
@@ -121,9 +124,13 @@ void WimOpen(HWND)
     SetDataPointer(0);
     QueueRecordBuffer();
     bRecord = 1;
-    bEnd = 0;
     dwDataLength = 0;
-    waveInStart(hwavein);
+    // A Stop that came before this notice ends the recording here: the buffer comes back at
+    // once and its MM_WIM_DATA closes the device.
+    if (bEnd)
+        waveInReset(hwavein);
+    else
+        waveInStart(hwavein);
 }
 
 void WimData(HWND hwnd)
@@ -147,6 +154,20 @@ void WimData(HWND hwnd)
         waveInClose(hwavein);
     else
         QueueRecordBuffer();
+}
+
+void EndRecordingAtClose()
+{
+    if (!bRecord)
+        return;
+    // The device must let go of the shared header and the capture buffer before the window's
+    // destruction frees them; what it still posts finds no window.
+    waveInReset(hwavein);
+    waveInUnprepareHeader(hwavein, lpWaveHdr, sizeof(WAVEHDR));
+    waveInClose(hwavein);
+    FreeRecordBuffer();
+    hMemoryData = GlobalFree(hMemoryData);  // record mode's image is never a loaded document
+    bRecord = 0;
 }
 
 void WimClose(HWND hwnd)

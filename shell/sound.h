@@ -16,7 +16,8 @@
     X(MMTIME, mmtime)                                                                                \
     X(HGLOBAL, hQuarnData) X(BYTE*, lpQUARN)      /* the About sound while it plays */               \
     X(HGLOBAL, hRecordBuffer) X(BYTE*, lpRecordBuffer) /* the capture buffer */                      \
-    X(DWORD, dwDataLength)    /* bytes recorded until now */
+    X(DWORD, dwDataLength)    /* bytes recorded until now */                                         \
+    X(BOOL, bStopAtOpen)      /* a Stop in this device cycle: the open notice returns its buffer */
 
 #define DECLARE_SOUND_GLOBAL(type, name) extern type name;
 SOUND_GLOBALS(DECLARE_SOUND_GLOBAL)
@@ -54,6 +55,10 @@ void RunAboutBox(HWND hwnd);
 void FreeAboutSound();
 // The end of clipboard playback: the data unlocked, the clipboard closed.
 void EndClipboardPlay();
+
+// At the window's close in record mode: the input device reset and closed, the capture buffer
+// and the empty image freed.
+void EndRecordingAtClose();
 
 // Messages of the window procedure.
 void WomOpen(HWND hwnd);

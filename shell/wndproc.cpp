@@ -49,6 +49,7 @@ bool OnClose(HWND hwnd, WPARAM, LPARAM)
     bEnd = 1;
     waveOutReset(hwaveout);
     waveOutClose(hwaveout);
+    EndRecordingAtClose();
     WinHelp(hwnd, HELP_FILE, HELP_QUIT, 0);
     for (HBITMAP& bitmap : hbBlt) {
         DeleteObject(bitmap);

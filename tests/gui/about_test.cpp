@@ -12,6 +12,7 @@ bool holdSound = false;  // pause the device as soon as it reports open
 std::vector<UINT> deviceMessages;
 DWORD openedLength = 0, openedRate = 0;
 bool openedQuarn = false;
+DWORD playedAtDone = 0;  // bytes of the sound the device had played when it gave it back
 
 void Watch(UINT message, WPARAM, LPARAM)
 {
@@ -25,6 +26,10 @@ void Watch(UINT message, WPARAM, LPARAM)
         openedQuarn = std::memcmp(lpWaveHdr->lpData, quarn.bytes + 44, QUARN_LENGTH) == 0;
         if (holdSound)
             waveOutPause(hwaveout);
+    } else {
+        MMTIME position{TIME_BYTES, {0}};
+        waveOutGetPosition(hwaveout, &position, sizeof position);
+        playedAtDone = position.u.cb;
     }
 }
 }  // namespace
@@ -123,4 +128,25 @@ TEST_F(AboutTest, WithoutADeviceTheErrorThenTheSilentBox)
     EXPECT_EQ(hQuarnData, nullptr);
     PumpEvents();
     EXPECT_TRUE(deviceMessages.empty());
+}
+
+TEST_F(AboutTest, StopAndPauseBeforeTheDeviceReportsOpenLeaveTheSoundAlone)
+{
+    Start();
+    for (bool pauseFirst : {false, true}) {
+        SCOPED_TRACE(pauseFirst ? "Pause then Stop" : "Stop");
+        deviceMessages.clear();
+        ClearDialogLog();
+        QueueDialogDriver([](HWND dialog) { DrivePress(dialog, 1); });
+        SendMessage(hWnd, WM_COMMAND, CMD_ABOUT, 0);
+        if (pauseFirst)
+            SendMessage(hWnd, WM_COMMAND, CMD_PAUSE, 0);
+        SendMessage(hWnd, WM_COMMAND, CMD_STOP, 0);
+        EXPECT_FALSE(bPaused);
+        ASSERT_TRUE(PumpUntil([] { return !bAbout; }));
+        EXPECT_EQ(DialogLog(), std::vector<std::string>{"ABOUTBOX"});
+        EXPECT_EQ(deviceMessages, (std::vector<UINT>{MM_WOM_OPEN, MM_WOM_DONE}));
+        EXPECT_GT(playedAtDone, QUARN_LENGTH / 2) << "the sound plays out";
+        EXPECT_EQ(hQuarnData, nullptr);
+    }
 }

@@ -18,6 +18,7 @@ struct Opened {
 };
 std::vector<Opened> opened;
 std::vector<UINT> deviceMessages;
+DWORD playedAtDone = 0;  // bytes of the buffer the device had played when it gave it back
 
 void Watch(UINT message, WPARAM, LPARAM)
 {
@@ -29,6 +30,10 @@ void Watch(UINT message, WPARAM, LPARAM)
         opened.push_back({pcmwaveformat.wf.nSamplesPerSec, pcmwaveformat.wf.nAvgBytesPerSec,
                           pcmwaveformat.wf.nChannels, pcmwaveformat.wBitsPerSample,
                           Bytes(p, p + lpWaveHdr->dwBufferLength)});
+    } else {
+        MMTIME position{TIME_BYTES, {0}};
+        waveOutGetPosition(hwaveout, &position, sizeof position);
+        playedAtDone = position.u.cb;
     }
 }
 
@@ -153,4 +158,24 @@ TEST_F(ClipboardPlayTest, StopEndsItAndAnEmptyClipboardPlaysNothing)
     EXPECT_FALSE(bClipPlay);
     EXPECT_TRUE(deviceMessages.empty());
     EXPECT_TRUE(MessageBoxLog().empty());
+}
+
+TEST_F(ClipboardPlayTest, AStopBeforeTheDeviceReportsOpenIsCarriedOutOnceTheBufferIsWritten)
+{
+    // The open notice is posted: commands sent in the same turn meet no buffer written yet.
+    for (bool pauseFirst : {false, true}) {
+        SCOPED_TRACE(pauseFirst ? "Pause then Stop" : "Stop");
+        deviceMessages.clear();
+        PutWave(11025, 1, 8, Samples(50000), 50000);
+        SendMessage(hWnd, WM_COMMAND, CMD_PLAYCLIP, 0);
+        ASSERT_TRUE(bClipPlay);
+        if (pauseFirst)
+            SendMessage(hWnd, WM_COMMAND, CMD_PAUSE, 0);
+        SendMessage(hWnd, WM_COMMAND, CMD_STOP, 0);
+        ASSERT_TRUE(PumpUntil([] { return !bClipPlay; })) << "the clipboard's playback is held";
+        EXPECT_EQ(deviceMessages, (std::vector<UINT>{MM_WOM_OPEN, MM_WOM_DONE}));
+        EXPECT_LT(playedAtDone, 5000u) << "the data was played out, not stopped";
+        EXPECT_FALSE(bPaused);
+        EXPECT_TRUE(ClipboardClosed());
+    }
 }

@@ -16,6 +16,7 @@ struct Notice {
     long offset;         // where the buffer starts in the image
     DWORD rate;          // the format's rate
     DWORD time;          // clock time
+    DWORD played;        // at MM_WOM_DONE: bytes of the buffer the device had played
 };
 std::vector<Notice> notices;
 std::size_t stopAtOpen = 0;  // the user presses Stop when this many buffers have been opened
@@ -26,8 +27,11 @@ void Log(UINT message, WPARAM, LPARAM)
         return;
     const BYTE* image = ImageBytes();
     long offset = image && lpWaveHdr->lpData ? long(reinterpret_cast<BYTE*>(lpWaveHdr->lpData) - image) : -1;
+    MMTIME position{TIME_BYTES, {0}};
+    if (message == MM_WOM_DONE)
+        waveOutGetPosition(hwaveout, &position, sizeof position);
     notices.push_back({message, wCurrentBlock, lpWaveHdr->dwBufferLength, offset,
-                       pcmwaveformat.wf.nSamplesPerSec, GetCurrentTime()});
+                       pcmwaveformat.wf.nSamplesPerSec, GetCurrentTime(), position.u.cb});
     if (message == MM_WOM_OPEN && --stopAtOpen == 0)
         SendMessage(hWnd, WM_COMMAND, CMD_STOP, 0);
 }
@@ -181,6 +185,49 @@ TEST_F(PlaybackTest, OpenBlockPlaysFromTheSelectionStartAloneAndRestoresTheBox)
     EXPECT_EQ(before.copy(0, top, before.width(), before.height() - top),
               after.copy(0, top, after.width(), after.height() - top))
         << "the play cursor leaves no column inverted";
+}
+
+TEST_F(PlaybackTest, AStopBeforeTheDeviceReportsOpenIsCarriedOutOnceTheBufferIsWritten)
+{
+    // The open notice is posted, so commands sent in Play's own turn meet the device open with
+    // no buffer written yet.
+    const Bytes data = ImageBuilder().Data(166, 0, Pattern(50000)).Marker(1).End().Build();
+    const Bytes silence = ImageBuilder().Silence(60000, 156).Marker(1).End().Build();  // 6 s
+    struct Case {
+        const char* name;
+        const Bytes& image;
+        bool pauseFirst;
+        DWORD length;
+    };
+    const Case cases[] = {
+        {"data, Stop", data, false, 50000},
+        {"data, Pause then Stop", data, true, 50000},
+        {"silence, Stop", silence, false, 0},
+        {"silence, Pause then Stop", silence, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        Play(c.image);
+        if (c.pauseFirst)
+            SendMessage(hWnd, WM_COMMAND, CMD_PAUSE, 0);
+        SendMessage(hWnd, WM_COMMAND, CMD_STOP, 0);
+        ASSERT_TRUE(Ended()) << "playback is held";
+        using P = std::pair<WORD, DWORD>;
+        EXPECT_EQ(Opened(), (std::vector<P>{{0, c.length}}));
+        ASSERT_EQ(notices.size(), 2u);
+        EXPECT_EQ(notices[1].message, MM_WOM_DONE);
+        EXPECT_LT(notices[1].played, 5000u) << "the block was played out, not stopped";
+        EXPECT_FALSE(bPaused);
+        EXPECT_FALSE(IsWindowVisible(hwndbutton[4]));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(IsWindowEnabled(hwndbutton[i])) << "button " << i + 1;
+    }
+
+    notices.clear();
+    Play(data);
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Opened().size(), 3u) << "the next playback runs to the terminator";
 }
 
 TEST_F(PlaybackTest, PauseHoldsTheDeviceAndTheShownTimeLeavesThePauseOut)

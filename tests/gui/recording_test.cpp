@@ -163,3 +163,67 @@ TEST_F(RecordingTest, AnImageThatCannotGrowEndsTheRecordingWithWhatCameBefore)
     EXPECT_EQ(BlockLength(ImageBytes() + 26), RECORD_BUFFER_LENGTH + 2);
     EXPECT_EQ(inputMessages, (std::vector<UINT>{MM_WIM_OPEN, MM_WIM_DATA, MM_WIM_DATA, MM_WIM_CLOSE}));
 }
+
+TEST_F(RecordingTest, AStopBeforeTheDeviceReportsOpenEndsTheRecordingAtTheOpen)
+{
+    Command(CMD_RECORD);
+    Command(CMD_START);
+    Command(CMD_STOP);  // in Start's own turn: the open notice is still on its way
+    ASSERT_TRUE(PumpUntil([] { return !bRecord; })) << "the recording goes on";
+    EXPECT_EQ(inputMessages, (std::vector<UINT>{MM_WIM_OPEN, MM_WIM_DATA, MM_WIM_CLOSE}));
+    EXPECT_EQ(lFileLength, LONG(33 + dwDataLength));
+    EXPECT_EQ(BlockLength(ImageBytes() + 26), dwDataLength + 2);
+    EXPECT_TRUE(bDataFileLoaded);
+    ExpectRecordMode(false);
+    EXPECT_EQ(hRecordBuffer, nullptr);
+    EXPECT_TRUE(MessageBoxLog().empty());
+}
+
+TEST_F(RecordingTest, ARecordingThatKeptNoSamplesHasItsTerminatorInsideTheImage)
+{
+    Command(CMD_RECORD);
+    Command(CMD_START);
+    SetAllocationFailure(1);  // the first buffer's growth
+    ASSERT_TRUE(PumpUntil([] { return !bRecord; }));
+    ExpectOneMessage("Memory error!", MB_ICONEXCLAMATION);
+    ASSERT_EQ(dwDataLength, 0u);
+    ASSERT_EQ(lFileLength, 33);
+    EXPECT_GE(GlobalSize(hMemoryData), DWORD(lFileLength)) << "the terminator was written past the image";
+    EXPECT_EQ(BlockLength(ImageBytes() + 26), 2u);
+    EXPECT_EQ(ImageBytes()[32], BLOCK_END);
+}
+
+TEST_F(RecordingTest, ClosingTheWindowWhileRecordingClosesTheInputDeviceAndFreesItsMemory)
+{
+    struct Case {
+        const char* name;
+        bool start;    // the device opened
+        bool capture;  // its open notice delivered: the buffer queued and filling
+    };
+    for (const Case& c : {Case{"record mode", false, false}, Case{"opening", true, false},
+                          Case{"capturing", true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (!IsWindow(hWnd)) {  // closed by the case before
+            UnregisterClass(MAIN_CLASS_NAME, nullptr);
+            Start();
+        }
+        Command(CMD_RECORD);
+        ASSERT_TRUE(bRecord);
+        if (c.start)
+            Command(CMD_START);
+        if (c.capture) {
+            ASSERT_TRUE(PumpUntil([] { return dwDataLength > 0; }));
+        }
+        const HWAVEIN device = hwavein;
+        SendMessage(hWnd, WM_CLOSE, 0, 0);
+        EXPECT_FALSE(IsWindow(hWnd));
+        if (c.start) {
+            EXPECT_EQ(waveInClose(device), MMSYSERR_INVALHANDLE) << "the input device is still open";
+        }
+        EXPECT_EQ(hRecordBuffer, nullptr);
+        EXPECT_EQ(hMemoryData, nullptr) << "record mode's image";
+        PumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        PumpEvents();  // what the device still had on its way goes nowhere
+    }
+}
