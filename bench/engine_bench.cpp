@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 using Bytes = std::vector<BYTE>;
 
@@ -252,7 +254,23 @@ void BM_EchoNearStart(benchmark::State& state)
 
 // Ratios that can be trusted: each routine and its baseline run alternately, one after the other,
 // so that both meet the same state of the machine; the median of the per-pair ratios is printed
-// with their minimum and maximum.
+// with their minimum and maximum. Each side starts with caches that hold none of its data (the
+// image just installed would otherwise be in the cache for the routine only), and the pairs take
+// turns at which side goes first.
+Bytes evictor;
+
+void EvictCaches()
+{
+    if (evictor.empty()) {
+        // Twice the last-level cache, which a virtual machine may not report.
+        long l3 = ::sysconf(_SC_LEVEL3_CACHE_SIZE);
+        evictor.assign(std::max<std::size_t>(64u << 20, l3 > 0 ? 2 * static_cast<std::size_t>(l3) : 0), 0);
+    }
+    for (std::size_t i = 0; i < evictor.size(); i += 64)
+        ++evictor[i];
+    benchmark::ClobberMemory();
+}
+
 double Seconds(void (*run)())
 {
     auto start = std::chrono::steady_clock::now();
@@ -349,20 +367,36 @@ void PrintPairedRatios(int pairs)
     memcpyTarget.assign(kBlock, 0);
     tailBuffer.assign(LargeImage().size() + 64, 0);
     std::printf("\n%d alternating runs of each routine and its baseline; ratio = routine / baseline\n", pairs);
-    std::printf("%-18s %-15s %7s %7s %7s %5s\n", "routine", "baseline", "median", "min", "max", "goal");
+    std::printf("%-18s %-15s %8s %7s %7s %7s %5s\n", "routine", "baseline", "base ms", "median", "min", "max", "goal");
     for (const Pair& p : PAIRS) {
-        std::vector<double> ratios;
+        std::vector<double> ratios, bases;
         for (int i = 0; i < pairs; ++i) {
-            Install(p.image(), 0);
-            p.setup();
-            const double routine = Seconds(p.run);
-            const double base = Seconds(p.baseline);
+            double routine = 0, base = 0;
+            auto timeRoutine = [&] {
+                Install(p.image(), 0);
+                p.setup();
+                EvictCaches();
+                routine = Seconds(p.run);
+            };
+            auto timeBaseline = [&] {
+                EvictCaches();
+                base = Seconds(p.baseline);
+            };
+            if (i % 2 == 0) {
+                timeRoutine();
+                timeBaseline();
+            } else {
+                timeBaseline();
+                timeRoutine();
+            }
             ratios.push_back(routine / p.divisor / base);
+            bases.push_back(base * 1000);
         }
         std::sort(ratios.begin(), ratios.end());
+        std::sort(bases.begin(), bases.end());
         const double median = ratios[ratios.size() / 2];
-        std::printf("%-18s %-15s %7.2f %7.2f %7.2f %5.1f %s\n", p.name, p.baselineName, median, ratios.front(),
-                    ratios.back(), p.goal, median <= p.goal ? "met" : "MISSED");
+        std::printf("%-18s %-15s %8.2f %7.2f %7.2f %7.2f %5.1f %s\n", p.name, p.baselineName, bases[bases.size() / 2],
+                    median, ratios.front(), ratios.back(), p.goal, median <= p.goal ? "met" : "MISSED");
     }
 }
 }  // namespace

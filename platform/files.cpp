@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -429,6 +430,53 @@ UINT _lwrite(HFILE f, const void* buffer, UINT count)
             return FILE_IO_ERROR;
         }
         done += static_cast<UINT>(n);
+    }
+    return done;
+}
+
+UINT _lwritev(HFILE f, const FilePiece* pieces, int count)
+{
+    auto it = pending.find(f);
+    // The seam fails the first piece it is set for; the pieces before it are written.
+    int good = 0;
+    while (good < count && !SeamFails(FileCall::Write))
+        ++good;
+    constexpr int MOST = 64;  // pieces in one call (IOV_MAX is at least 1024)
+    iovec v[MOST];
+    UINT done = 0;
+    for (int first = 0; first < good;) {
+        int n = 0;
+        for (; n < MOST && first + n < good; ++n)
+            v[n] = {const_cast<void*>(pieces[first + n].bytes), pieces[first + n].count};
+        // Until these n pieces are all written: a short write goes on inside its piece.
+        iovec* next = v;
+        while (n > 0) {
+            ssize_t w = ::writev(f, next, n);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0) {
+                if (it != pending.end())
+                    it->second.failed = true;
+                return FILE_IO_ERROR;
+            }
+            done += static_cast<UINT>(w);
+            auto left = static_cast<std::size_t>(w);
+            while (n > 0 && left >= next->iov_len) {
+                left -= next->iov_len;
+                --n;
+                ++first;
+                ++next;
+            }
+            if (n > 0) {
+                next->iov_base = static_cast<char*>(next->iov_base) + left;
+                next->iov_len -= left;
+            }
+        }
+    }
+    if (good < count) {
+        if (it != pending.end())
+            it->second.failed = true;
+        return FILE_IO_ERROR;
     }
     return done;
 }

@@ -39,6 +39,15 @@ struct OFSTRUCT {
 HFILE OpenFile(const char* path, OFSTRUCT* of, UINT style);
 UINT _lread(HFILE f, void* buffer, UINT count);
 UINT _lwrite(HFILE f, const void* buffer, UINT count);
+// One piece of a gathered write.
+struct FilePiece {
+    const void* bytes;
+    UINT count;
+};
+// Writes the pieces one after the other in as few system calls as the system takes (writev), as
+// `count` _lwrite calls would: the bytes written, or FILE_IO_ERROR. Each piece counts as one
+// _lwrite for the write seam; the pieces before a failing one are written.
+UINT _lwritev(HFILE f, const FilePiece* pieces, int count);
 LONG _llseek(HFILE f, LONG offset, int origin);
 // Returns 0, or HFILE_ERROR when a created file could not be put in place (it is then removed).
 // A created file is put in place only when none of its calls failed (write, seek, the flush of

@@ -19,31 +19,56 @@ constexpr unsigned long long MAX_WAVE_SAMPLES = 0xFFFFFFFFULL - 36;
 // Hands the file its bytes in pieces that end on multiples of PIECE in the file, so that after the
 // 44-byte .WAV header the page cache still sees whole pages. Short runs (small blocks, short
 // silences, repeated short sections) gather in a staging buffer of one piece first, so the file
-// gets about one write per piece whatever the block structure; a whole aligned piece from the
-// image goes to the file directly.
+// gets about one piece per 32 KiB whatever the block structure; a whole aligned piece from the
+// image goes to the file directly. The pieces then reach the file GATHER at a time in one gathered
+// write: on ext4, 16 MiB written 32 KiB a call takes about 1.4 times as long as in calls of 1 MiB.
 struct Writer {
+    static constexpr int GATHER = 32;
     HFILE file;
     DWORD total = 0;   // bytes taken since the last reset (the sample bytes after the header)
-    unsigned long long offset = 0;  // bytes handed to the file
+    unsigned long long offset = 0;  // bytes queued for the file
     DWORD staged = 0;  // bytes in the staging buffer, to follow `offset`
     bool failed = false;
+    FilePiece queue[GATHER];
+    int queued = 0;
     BYTE stage[PIECE];
 
     explicit Writer(HFILE f) : file(f) {}
 
+    // Writes the queued pieces.
+    void Send()
+    {
+        if (queued > 0 && !failed) {
+            UINT count = 0;
+            for (int i = 0; i < queued; ++i)
+                count += queue[i].count;
+            UINT n = _lwritev(file, queue, queued);
+            if (n == FILE_IO_ERROR || n != count)
+                failed = true;
+        }
+        queued = 0;
+    }
+    void Queue(const BYTE* bytes, DWORD count)
+    {
+        queue[queued++] = {bytes, count};
+        offset += count;
+        if (queued == GATHER)
+            Send();
+    }
+    // The staged bytes and everything queued before them; the staging buffer is free again.
+    void Flush()
+    {
+        if (staged > 0 && !failed)
+            Queue(stage, staged);
+        staged = 0;
+        Send();
+    }
+    // Bytes written at once, not queued: the .WAV header written again at the end.
     void Put(const BYTE* bytes, DWORD count)
     {
         UINT n = _lwrite(file, bytes, count);
         if (n == FILE_IO_ERROR || n != count)
             failed = true;
-        else
-            offset += n;
-    }
-    void Flush()
-    {
-        if (staged > 0 && !failed)
-            Put(stage, staged);
-        staged = 0;
     }
     void Write(const BYTE* bytes, DWORD count)
     {
@@ -51,7 +76,7 @@ struct Writer {
             const DWORD room = PIECE - static_cast<DWORD>((offset + staged) % PIECE);
             const DWORD n = count < room ? count : room;
             if (staged == 0 && n == room) {
-                Put(bytes, n);
+                Queue(bytes, n);
             } else {
                 std::memcpy(stage + staged, bytes, n);
                 staged += n;
