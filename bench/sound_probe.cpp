@@ -137,10 +137,15 @@ public:
                      -1, fds[1]);
         close(fds[1]);
         fd_ = fds[0];
-        if (pid_ < 0)
+        if (pid_ < 0) {
+            Stop();
             return false;
+        }
         reader_ = std::thread([this] { Read(); });
-        return WaitUntilCovered(Now() + 0.2);
+        if (WaitUntilCovered(Now() + 0.2))
+            return true;
+        Stop();
+        return false;
     }
     void Stop()
     {
@@ -148,7 +153,9 @@ public:
         pid_ = -1;
         if (reader_.joinable())
             reader_.join();
-        close(fd_);
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = -1;
     }
     // The reading thread's own CPU time, left out of the program's.
     double ReaderCpu() const { return readerCpu_.load(); }
