@@ -315,7 +315,8 @@ std::string StreamFormat()
 // out; the time of the Play command, or a negative time when the program did not end it.
 // `format`, when given, is the sample format of the program's stream in the server, as the server
 // reports it half a second into the playback.
-double PlayToEnd(const Bytes& image, double limit, std::string* format = nullptr)
+// With `keep`, the stream is left open for the next play at once.
+double PlayToEnd(const Bytes& image, double limit, std::string* format = nullptr, bool keep = false)
 {
     InstallImage(image);
     const double sent = Now();
@@ -329,6 +330,8 @@ double PlayToEnd(const Bytes& image, double limit, std::string* format = nullptr
         RunUntil([] { return !bPlay; }, 5);
         return -1;
     }
+    if (keep)
+        return sent;
     // Playback ends when the last buffer is reported, before its end has sounded; closing the
     // stream at once would cut what the device still holds.
     RunFor(0.5);
@@ -365,14 +368,20 @@ void Info(const std::string& text)
     std::printf("%-78s (no goal)\n", text.c_str());
 }
 
-void MeasureGap()
+// `blocks` data blocks of `ms` milliseconds each, one after the other at the sink's rate, on a
+// newly opened stream or (`warm`) on the one kept from a play just before.
+void MeasureGap(int blocks, int ms, bool warm)
 {
-    const int blocks = 5;
+    const BYTE tc = TimeConstant(options.rate);
+    if (warm && PlayToEnd(ImageBuilder().Data(tc, 0, Repeated(128, 200)).End().Build(), 5, nullptr, true) < 0) {
+        CannotMeasure("gap: the play before did not end");
+        return;
+    }
     std::vector<Bytes> data;
     ImageBuilder image;
     for (int k = 0; k < blocks; ++k) {
-        data.push_back(Noise(std::size_t(options.rate) * 3 / 10, 10 + k));
-        image.Data(TimeConstant(options.rate), 0, data.back());
+        data.push_back(Noise(std::size_t(options.rate * ms / 1000), 10 + k));
+        image.Data(tc, 0, data.back());
     }
     const double sent = PlayToEnd(image.End().Build(), 20);
     if (sent < 0 || !NoMessages("gap")) {
@@ -400,8 +409,10 @@ void MeasureGap()
         }
         pos = at + data[k].size();
     }
-    Figure(Format("gap between consecutive data blocks at %d Hz: %ld samples (each:%s)", options.rate, worst,
-                  gaps.c_str()),
+    if (gaps.size() > 30)
+        gaps = gaps.substr(0, 27) + "...";
+    Figure(Format("gap between data blocks of %d ms at %d Hz, %s: %ld samples (each:%s)", ms, options.rate,
+                  warm ? "stream kept" : "new stream", worst, gaps.c_str()),
            "0 samples", worst == 0);
 }
 
@@ -814,7 +825,9 @@ int main(int argc, char** argv)
     ClearMessageBoxLog();
 
     if (options.Runs("gap")) {
-        MeasureGap();
+        MeasureGap(5, 300, false);
+        MeasureGap(30, 20, false);  // blocks shorter than the device's lead
+        MeasureGap(30, 20, true);
         MeasureRateChange();
     }
     if (options.Runs("silence")) {
