@@ -2,11 +2,14 @@
 # How the window program sounds, measured through a sound server paced in real time: the gap
 # between consecutive data blocks, the length of silence blocks and the CPU the program spends
 # while it times one, start and stop latency, pitch and speed at rates the device takes and does
-# not take, and the samples a long recording loses. One line per figure, its goal beside it.
+# not take, and the samples a long recording loses. One line per figure, its goal beside it; lines
+# marked "(no goal)" are for comparison: what a rate change cuts, the CPU of a playing block, and
+# how much of a tone above half the converted rate the program's rate conversion lets through
+# (as an alias) against the server's own conversion.
 #
 # Usage: bash bench/sound_bench.sh [BUILD_DIR] [--quick] [--record-seconds N] [--only PARTS]
 #   BUILD_DIR defaults to ./build (a build with TAVRO_GUI on; bench/sound_probe is built if missing);
-#   --quick records 10 s instead of 60 s; --only runs some of gap,silence,latency,pitch,recording.
+#   --quick records 10 s instead of 60 s; --only runs some of gap,silence,latency,pitch,aliasing,recording.
 # Exits non-zero only when it cannot measure; a missed goal is printed as MISSED.
 #
 # What runs: scripts/install-deps.sh --bench (PulseAudio, its clients, ALSA's pulse plugin); a

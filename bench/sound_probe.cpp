@@ -63,7 +63,7 @@ struct Options {
     int rate = 10000;  // the sink's rate: the data blocks below play at it without conversion
     std::string sink = "bench";
     int recordSeconds = 60;
-    std::string only;  // comma-separated parts to run (gap, silence, latency, pitch, recording); empty: all
+    std::string only;  // comma-separated parts to run (gap, silence, latency, pitch, aliasing, recording); empty: all
     bool Runs(const std::string& part) const { return only.empty() || ("," + only + ",").find("," + part + ",") != std::string::npos; }
 };
 Options options;
@@ -706,72 +706,141 @@ Placement Place(const Bytes& recorded, const Bytes& sent)
     return p;
 }
 
+// Plays 16-bit `samples` into the sink through a separate pacat stream; its process, or -1.
+pid_t Feed(const std::vector<std::int16_t>& samples)
+{
+    char path[] = "/tmp/tavro-sound-probe-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        return -1;
+    unlink(path);
+    const ssize_t size = ssize_t(samples.size() * 2);
+    pid_t feeder = -1;
+    if (write(fd, samples.data(), std::size_t(size)) == size && lseek(fd, 0, SEEK_SET) == 0)
+        feeder = Spawn({"pacat", "--playback", "--raw", "--device=" + options.sink, "--format=s16le",
+                        "--rate=" + std::to_string(options.rate), "--channels=1"},
+                       fd, -1);
+    close(fd);
+    return feeder;
+}
+
+// Records `seconds` at `rate` as the user does: Record, the rate set in record mode, Start, Stop.
+// The samples recorded, and the times of Start and Stop; false when it could not.
+bool Record(double seconds, int rate, Bytes* recorded, double* started, double* stopped)
+{
+    bDataSaved = 1;  // what was recorded before is not kept: no save question
+    SendMessage(hWnd, WM_COMMAND, CMD_RECORD, 0);
+    if (!bRecord || !NoMessages("record")) {
+        CannotMeasure("recording: Record did not enter record mode");
+        return false;
+    }
+    lSamplingRate = rate;  // as the data settings dialog sets it in record mode
+    *started = Now();
+    SendMessage(hWnd, WM_COMMAND, CMD_START, 0);
+    RunFor(seconds);
+    *stopped = Now();
+    SendMessage(hWnd, WM_COMMAND, CMD_STOP, 0);
+    if (!RunUntil([] { return !bRecord; }, 10) || !NoMessages("recording")) {
+        CannotMeasure("recording: the device did not close");
+        return false;
+    }
+    const BYTE* samples = ImageBytes() + 32;
+    recorded->assign(samples, samples + dwDataLength);
+    return true;
+}
+
 void MeasureRecording()
 {
     const int seconds = options.recordSeconds;
     const Bytes sent = Noise(std::size_t(options.rate) * std::size_t(seconds + 20), 41);
-    char path[] = "/tmp/tavro-sound-probe-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) {
-        CannotMeasure("recording: no temporary file");
-        return;
-    }
-    {
-        std::vector<std::int16_t> samples(sent.size());
-        std::transform(sent.begin(), sent.end(), samples.begin(), Sample);
-        const ssize_t size = ssize_t(samples.size() * 2);
-        const bool written = write(fd, samples.data(), std::size_t(size)) == size;
-        lseek(fd, 0, SEEK_SET);
-        if (!written) {
-            close(fd);
-            unlink(path);
-            CannotMeasure("recording: the signal could not be written");
-            return;
-        }
-    }
+    std::vector<std::int16_t> signal(sent.size());
+    std::transform(sent.begin(), sent.end(), signal.begin(), Sample);
     // A separate stream plays the known signal into the sink; the program records its monitor.
-    const pid_t feeder = Spawn({"pacat", "--playback", "--raw", "--device=" + options.sink, "--format=s16le",
-                                "--rate=" + std::to_string(options.rate), "--channels=1"},
-                               fd, -1);
-    close(fd);
-    unlink(path);
+    const pid_t feeder = Feed(signal);
     if (feeder < 0) {
         CannotMeasure("recording: pacat did not start");
         return;
     }
     RunFor(1.0);
-    SendMessage(hWnd, WM_COMMAND, CMD_RECORD, 0);
-    if (!bRecord || !NoMessages("record")) {
-        End(feeder);
-        CannotMeasure("recording: Record did not enter record mode");
-        return;
-    }
-    lSamplingRate = options.rate;  // as the data settings dialog sets it in record mode
-    const double started = Now();
-    SendMessage(hWnd, WM_COMMAND, CMD_START, 0);
-    RunFor(seconds);
-    const double stopped = Now();
-    SendMessage(hWnd, WM_COMMAND, CMD_STOP, 0);
-    const bool ended = RunUntil([] { return !bRecord; }, 10);
+    Bytes recorded;
+    double started, stopped;
+    const bool ok = Record(seconds, options.rate, &recorded, &started, &stopped);
     End(feeder);
-    if (!ended || !NoMessages("recording")) {
-        CannotMeasure("recording: the device did not close");
+    if (!ok)
         return;
-    }
-    const BYTE* samples = ImageBytes() + 32;
-    const Bytes recorded(samples, samples + dwDataLength);
     const Placement p = Place(recorded, sent);
     if (!p.found) {
         CannotMeasure("recording: the signal fed to the sink is not in what the program recorded");
         return;
     }
     const double expected = (stopped - started) * options.rate;
-    Figure(Format("recording of %d s at %d Hz: %u samples for %.0f from Start to Stop (%+.1f ms)", seconds, options.rate,
-                  unsigned(dwDataLength), expected, (double(dwDataLength) - expected) * 1000 / options.rate),
-           "Start to Stop +-50 ms", std::fabs(double(dwDataLength) - expected) <= 0.05 * options.rate);
+    Figure(Format("recording of %d s at %d Hz: %zu samples for %.0f from Start to Stop (%+.1f ms)", seconds, options.rate,
+                  recorded.size(), expected, (double(recorded.size()) - expected) * 1000 / options.rate),
+           "Start to Stop +-50 ms", std::fabs(double(recorded.size()) - expected) <= 0.05 * options.rate);
     Figure(Format("recording of %d s: %ld samples lost, %d discontinuities, %zu samples not from the signal", seconds,
                   p.lost, p.breaks, p.unplaced),
            "0 samples lost", p.lost == 0 && p.breaks == 0 && p.unplaced == 0);
+}
+
+// Level of `x` against a full tone of the probe's amplitude (100 of 8-bit, 25600 of 16-bit), in dB.
+double LevelDb(const std::vector<double>& x)
+{
+    double sum = 0;
+    for (double v : x)
+        sum += v * v;
+    const double rms = std::sqrt(sum / double(std::max<std::size_t>(x.size(), 1)));
+    return 20 * std::log10(std::max(rms, 1e-3) / (25600 / std::sqrt(2.0)));
+}
+
+// The program's own rate conversion: a tone above half the rate it converts to should not come
+// out (a low-pass filter takes it away); without one it comes out as an alias below.
+void MeasureAliasing()
+{
+    // Played: 46000 Hz is above half of any device rate from 44100 to 48000, and its alias there
+    // lands below half the sink's rate. At 1000000 Hz the program converts (the device does not
+    // take the rate); at 250000 Hz the server does, for comparison.
+    for (int rate : {1000000, 250000}) {
+        std::string format;
+        const double sent =
+            PlayToEnd(ImageBuilder().Data(TimeConstant(rate), 0, Tone(46000, rate, 1.0)).End().Build(), 20, &format);
+        if (sent < 0 || !NoMessages("aliasing")) {
+            if (sent < 0)
+                CannotMeasure("aliasing: playback did not end");
+            return;
+        }
+        monitor.WaitUntilCovered(sent + 0.9);
+        std::size_t first;
+        const std::vector<std::int16_t> heard = monitor.Between(sent + 0.2, sent + 0.9, &first);
+        Info(Format("a 46000 Hz tone played at %d Hz (in the server as %s): %.1f dB", rate, format.c_str(),
+                    LevelDb(std::vector<double>(heard.begin(), heard.end()))));
+    }
+
+    // Recorded at 8000 Hz, a tone of 4800 Hz fed in: converted by the program from a device forced
+    // to the sink's rate, and by the server for comparison.
+    std::vector<std::int16_t> tone(std::size_t(options.rate) * 8);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = std::int16_t(std::lround(25600 * std::sin(2 * M_PI * 4800 * double(i) / options.rate)));
+    const pid_t feeder = Feed(tone);
+    if (feeder < 0) {
+        CannotMeasure("aliasing: pacat did not start");
+        return;
+    }
+    RunFor(0.5);
+    for (bool forced : {true, false}) {
+        ForceDeviceShape(forced ? options.rate : 0, forced ? 1 : 0);
+        Bytes recorded;
+        double started, stopped;
+        const bool ok = Record(2, 8000, &recorded, &started, &stopped);
+        ForceDeviceShape(0, 0);
+        if (!ok || recorded.size() < 8000)
+            break;
+        std::vector<double> middle;
+        for (std::size_t i = recorded.size() / 4; i < recorded.size() * 3 / 4; ++i)
+            middle.push_back((double(recorded[i]) - 128) * 256);
+        Info(Format("a 4800 Hz tone recorded at 8000 Hz, converted by the %s: %.1f dB",
+                    forced ? "program (device forced to the sink's rate)" : "server", LevelDb(middle)));
+    }
+    End(feeder);
 }
 
 bool ParseOptions(int argc, char** argv)
@@ -799,7 +868,7 @@ int main(int argc, char** argv)
 {
     if (!ParseOptions(argc, argv)) {
         std::fprintf(stderr, "usage: sound_probe [--rate HZ (a divisor of 1000000)] [--sink NAME] [--record-seconds N]\n"
-                     "                   [--only gap,silence,latency,pitch,recording]\n");
+                     "                   [--only gap,silence,latency,pitch,aliasing,recording]\n");
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -843,6 +912,8 @@ int main(int argc, char** argv)
         MeasurePitch(3906, 0, "as the device takes it");
         MeasurePitch(1000000, 0, "above what the device takes");
     }
+    if (options.Runs("aliasing"))
+        MeasureAliasing();
     if (options.Runs("recording"))
         MeasureRecording();
 
