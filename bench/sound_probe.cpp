@@ -1,6 +1,6 @@
 // Measures how the window program sounds through a sound server paced in real time: the gap
 // between data blocks, silence lengths and the CPU spent timing them, start and stop latency,
-// pitch and speed at rates the device may not take, and what a long recording loses.
+// pitch, speed and aliasing at rates the device may not take, and what a long recording loses.
 // Run by bench/sound_bench.sh, which starts a private PulseAudio server with a null sink and
 // makes ALSA's default device its pulse plugin; see there for the clocks and the goals.
 //
@@ -64,7 +64,10 @@ struct Options {
     std::string sink = "bench";
     int recordSeconds = 60;
     std::string only;  // comma-separated parts to run (gap, silence, latency, pitch, aliasing, recording); empty: all
-    bool Runs(const std::string& part) const { return only.empty() || ("," + only + ",").find("," + part + ",") != std::string::npos; }
+    bool Runs(const std::string& part) const
+    {
+        return only.empty() || ("," + only + ",").find("," + part + ",") != std::string::npos;
+    }
 };
 Options options;
 
@@ -94,6 +97,7 @@ std::string Format(const char* format, ...)
     return text;
 }
 
+// Starts a program with standard input and output from these descriptors (-1: the probe's own).
 pid_t Spawn(const std::vector<std::string>& args, int in, int out)
 {
     posix_spawn_file_actions_t actions;
@@ -443,7 +447,8 @@ void MeasureRateChange()
 // The CPU the program uses while a data block plays, beside that of a silence.
 void MeasurePlayingCpu()
 {
-    InstallImage(ImageBuilder().Data(TimeConstant(options.rate), 0, Noise(std::size_t(options.rate) * 3, 61)).End().Build());
+    const Bytes data = Noise(std::size_t(options.rate) * 3, 61);
+    InstallImage(ImageBuilder().Data(TimeConstant(options.rate), 0, data).End().Build());
     SendMessage(hWnd, WM_COMMAND, CMD_PLAY, 0);
     RunFor(0.5);
     const double wall = Now(), cpu = CpuSeconds(RUSAGE_SELF), reader = monitor.ReaderCpu();
@@ -487,7 +492,8 @@ void WatchSilence(UINT message, WPARAM, LPARAM)
 
 void MeasureSilence(int ms)
 {
-    const Bytes before = Noise(std::size_t(options.rate) * 3 / 10, 21), after = Noise(std::size_t(options.rate) * 3 / 10, 22);
+    const std::size_t n = std::size_t(options.rate) * 3 / 10;
+    const Bytes before = Noise(n, 21), after = Noise(n, 22);
     const BYTE tc = TimeConstant(options.rate);
     silenceWatch = {};
     ObserveMessages(WatchSilence);
@@ -530,7 +536,9 @@ void MeasureSilence(int ms)
 // so how early the monitor has a sample; -1 when not known.
 double SinkLatency()
 {
-    FILE* f = popen(("pactl list sinks 2>/dev/null | grep -A40 'Name: " + options.sink + "$' | grep -m1 'Latency:'").c_str(), "r");
+    const std::string command =
+        "pactl list sinks 2>/dev/null | grep -A40 'Name: " + options.sink + "$' | grep -m1 'Latency:'";
+    FILE* f = popen(command.c_str(), "r");
     if (!f)
         return -1;
     char line[256] = {};
@@ -585,7 +593,8 @@ void MeasureStartStop()
     auto report = [correction](const char* what, const char* kind, std::vector<double> v) {
         std::sort(v.begin(), v.end());
         const double median = v[v.size() / 2] + correction, worst = v.back() + correction;
-        Figure(Format("%s latency, %s: median %.1f ms, worst %.1f ms (%zu runs)", what, kind, median * 1000, worst * 1000,
+        Figure(Format("%s latency, %s: median %.1f ms, worst %.1f ms (%zu runs)", what, kind, median * 1000,
+                      worst * 1000,
                       v.size()),
                "< 50 ms", worst < 0.05);
     };
@@ -605,7 +614,8 @@ void MeasurePitch(int rate, double forcedDeviceRate, const char* how)
     ForceDeviceShape(forcedDeviceRate, forcedDeviceRate > 0 ? 1 : 0);
     std::string format;
     const double sent =
-        PlayToEnd(ImageBuilder().Data(TimeConstant(rate), 0, Tone(frequency, rate, seconds)).End().Build(), 20, &format);
+        PlayToEnd(ImageBuilder().Data(TimeConstant(rate), 0, Tone(frequency, rate, seconds)).End().Build(), 20,
+                  &format);
     const double end = Now();
     ForceDeviceShape(0, 0);
     if (sent < 0 || !NoMessages("pitch")) {
@@ -645,7 +655,8 @@ void MeasurePitch(int rate, double forcedDeviceRate, const char* how)
     const double heardFrequency = (crossings - 1) * double(options.rate) / (lastCross - firstCross);
     const double cents = 1200 * std::log2(heardFrequency / frequency);
     std::printf("(the program's stream at %d Hz reached the server as %s)\n", rate, format.c_str());
-    Figure(Format("pitch at %d Hz (%s): %.3f Hz for %.0f Hz (%+.1f cents)", rate, how, heardFrequency, frequency, cents),
+    Figure(Format("pitch at %d Hz (%s): %.3f Hz for %.0f Hz (%+.1f cents)", rate, how, heardFrequency, frequency,
+                  cents),
            "1000 Hz +-0.3% (5 cents)", std::fabs(heardFrequency / frequency - 1) <= 0.003);
     Figure(Format("speed at %d Hz (%s): %.3f s for %.3f s", rate, how, length, seconds), "2.000 s +-10 ms",
            std::fabs(length - seconds) <= 0.010);
@@ -774,8 +785,8 @@ void MeasureRecording()
         return;
     }
     const double expected = (stopped - started) * options.rate;
-    Figure(Format("recording of %d s at %d Hz: %zu samples for %.0f from Start to Stop (%+.1f ms)", seconds, options.rate,
-                  recorded.size(), expected, (double(recorded.size()) - expected) * 1000 / options.rate),
+    Figure(Format("recording of %d s at %d Hz: %zu samples for %.0f from Start to Stop (%+.1f ms)", seconds,
+                  options.rate, recorded.size(), expected, (double(recorded.size()) - expected) * 1000 / options.rate),
            "Start to Stop +-50 ms", std::fabs(double(recorded.size()) - expected) <= 0.05 * options.rate);
     Figure(Format("recording of %d s: %ld samples lost, %d discontinuities, %zu samples not from the signal", seconds,
                   p.lost, p.breaks, p.unplaced),
@@ -867,8 +878,9 @@ bool ParseOptions(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (!ParseOptions(argc, argv)) {
-        std::fprintf(stderr, "usage: sound_probe [--rate HZ (a divisor of 1000000)] [--sink NAME] [--record-seconds N]\n"
-                     "                   [--only gap,silence,latency,pitch,aliasing,recording]\n");
+        std::fprintf(stderr, "usage: sound_probe [--rate HZ (a divisor of 1000000)] [--sink NAME]\n"
+                             "                   [--record-seconds N]\n"
+                             "                   [--only gap,silence,latency,pitch,aliasing,recording]\n");
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
