@@ -285,6 +285,7 @@ Bytes Noise(std::size_t n, std::uint32_t seed)
     return b;
 }
 
+// A sine of `frequency` sampled at `rate` for `seconds`, its peaks 100 from silence.
 Bytes Tone(double frequency, int rate, double seconds)
 {
     Bytes b(std::size_t(seconds * rate));
