@@ -106,4 +106,5 @@ if ! pactl info >/dev/null 2>&1; then
     exit 2
 fi
 echo "server: PulseAudio $(pactl info | sed -n 's/^Server Version: //p'), null sink at $RATE Hz mono; recording $SECONDS_RECORDED s"
+cd "$WORK"  # whatever the program might write stays out of the source tree
 QT_QPA_PLATFORM=offscreen "$PROBE" --rate "$RATE" --sink bench --record-seconds "$SECONDS_RECORDED" "${ONLY[@]}"
