@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tavro needs to build, run and test; skips what is already there.
+# With --bench, also what bench/sound_bench.sh needs: a PulseAudio server, its command-line
+# clients and ALSA's pulse plugin. Kept out of the plain install because the plugin makes pulse
+# ALSA's default device, which changes what the ordinary tests meet.
+# Usage: bash scripts/install-deps.sh [--bench]
 set -euo pipefail
 
 packages=(
@@ -10,6 +14,11 @@ packages=(
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi
   dpkg-dev desktop-file-utils xdg-utils libxml2-utils man-db tesseract-ocr tesseract-ocr-eng
 )
+case "${1:-}" in
+  "") ;;
+  --bench) packages+=(pulseaudio pulseaudio-utils libasound2-plugins) ;;
+  *) echo "usage: install-deps.sh [--bench]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
