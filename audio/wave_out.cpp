@@ -79,6 +79,7 @@ struct OutputStream {
 
     // The callback's own.
     std::uint64_t seenFlush = 0;
+    bool filling = true;  // the device's buffer is being filled at the start, faster than it plays
     Resampler resampler;
     float stage[kStage] = {};
     std::size_t stageUsed = 0, stageFill = 0;
@@ -181,6 +182,31 @@ struct OutputStream {
         return made;
     }
 
+    // While a new stream fills the device's buffer, callbacks come back to back: a short first
+    // buffer would be followed by filler before the caller can write the next one. So the
+    // frames of filling still to come that the queue cannot cover are given silence before the
+    // first sound, so that the queued samples end with the filling. Paced callbacks after it find
+    // the caller's next buffer as usual.
+    std::size_t LeadingSilence(const PaStreamCallbackTimeInfo* time, std::size_t frames)
+    {
+        if (!filling)
+            return 0;
+        double ahead = time->outputBufferDacTime - time->currentTime;  // what the device holds
+        if (time->outputBufferDacTime <= 0 || ahead >= latency) {
+            filling = false;
+            return 0;
+        }
+        double queued = 0;
+        for (std::size_t i = 0; i < toPlay.Size(); ++i)
+            queued += static_cast<double>(toPlay.At(i)->size - toPlay.At(i)->pos);
+        if (queued == 0)
+            return 0;
+        double period = static_cast<double>(frames) / shape.deviceRate;
+        double toFill = (latency + period - ahead) * shape.deviceRate;
+        double short_ = toFill - queued * shape.deviceRate / rate;
+        return short_ <= 0 ? 0 : std::min(frames, static_cast<std::size_t>(short_));
+    }
+
     // Reports each buffer, in order, once what is left up to its end is within the lead: two
     // callbacks' worth and 2 ms, at least 10 ms. Hands back the buffers played out.
     bool Report(std::size_t frames)
@@ -218,10 +244,15 @@ int Play(const void*, void* output, unsigned long frames, const PaStreamCallback
     s->Flush();
     std::size_t made = 0;
     if (!s->paused.load(std::memory_order_acquire)) {
-        made = s->resample ? s->FillConverted(out, frames) : s->FillDirect(out, frames);
-        if (made > 0)
+        std::size_t silence = s->LeadingSilence(time, frames);
+        std::fill(out, out + silence * s->shape.channels, std::int16_t{0});
+        std::int16_t* rest = out + silence * s->shape.channels;
+        made = silence + (s->resample ? s->FillConverted(rest, frames - silence) : s->FillDirect(rest, frames - silence));
+        if (made > silence) {
+            s->filling = false;  // once sound has begun, silence would break it
             s->soundEnd.store(time->currentTime + static_cast<double>(frames) / s->shape.deviceRate,
                               std::memory_order_relaxed);
+        }
     }
     std::fill(out + made * s->shape.channels, out + frames * s->shape.channels, std::int16_t{0});
     if ((s->paused.load(std::memory_order_relaxed) ? false : s->Report(frames)) || flushed)
