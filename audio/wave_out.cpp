@@ -80,6 +80,7 @@ struct OutputStream {
     // The callback's own.
     std::uint64_t seenFlush = 0;
     bool filling = true;  // the device's buffer is being filled at the start, faster than it plays
+    std::size_t framesOut = 0;  // frames given to the device while filling
     Resampler resampler;
     float stage[kStage] = {};
     std::size_t stageUsed = 0, stageFill = 0;
@@ -192,7 +193,10 @@ struct OutputStream {
         if (!filling)
             return 0;
         double ahead = time->outputBufferDacTime - time->currentTime;  // what the device holds
-        if (time->outputBufferDacTime <= 0 || ahead >= latency) {
+        framesOut += frames;
+        // Full, or a device that gives no times or fills without end (a file): no more filling.
+        if (time->outputBufferDacTime <= 0 || ahead >= latency ||
+            static_cast<double>(framesOut) > (latency * shape.deviceRate) + 2.0 * static_cast<double>(frames)) {
             filling = false;
             return 0;
         }
