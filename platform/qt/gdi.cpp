@@ -18,6 +18,7 @@ struct DeviceContext {
     QPoint position;
     bool clipped = false;
     QRect clip;  // a painting DC draws only inside the update region's bounding box
+    QRect drawn;  // what a client-area DC has changed, to be shown at its release
 };
 
 namespace {
@@ -46,6 +47,9 @@ QImage* Target(HDC dc)
 }
 
 QRect Bounds(HDC dc, const QImage* image) { return dc->clipped ? dc->clip.intersected(image->rect()) : image->rect(); }
+
+// Notes what a drawing changed (within what the DC may draw on).
+void Touch(HDC dc, const QImage* image, const QRect& r) { dc->drawn |= r.intersected(Bounds(dc, image)); }
 
 void Clip(HDC dc, QPainter& painter)
 {
@@ -115,8 +119,9 @@ int ReleaseDC(HWND hwnd, HDC hdc)
 {
     if (!hdc)
         return 0;
+    QRect drawn = hdc->drawn;
     delete hdc;
-    ShowClientChanges(hwnd);
+    ShowClientChanges(hwnd, drawn);  // a few texts or lines: not the whole window
     return 1;
 }
 
@@ -157,9 +162,12 @@ BOOL TextOut(HDC hdc, int x, int y, const char* text, int count)
     QPainter painter(image);
     Clip(hdc, painter);
     painter.setFont(font);
-    painter.fillRect(QRect(x, y, metrics.horizontalAdvance(s), metrics.height()), ToQColor(hdc->bk));
+    QRect box(x, y, metrics.horizontalAdvance(s), metrics.height());
+    painter.fillRect(box, ToQColor(hdc->bk));
     painter.setPen(ToQColor(hdc->text));
     painter.drawText(QPoint(x, y + metrics.ascent()), s);
+    // Glyphs may reach past their advance (italics, overhangs): a little more of the row is shown.
+    Touch(hdc, image, box.adjusted(-2, 0, metrics.maxWidth(), 0));
     return TRUE;
 }
 
@@ -200,6 +208,8 @@ BOOL LineTo(HDC hdc, int x, int y)
         painter.setPen(QPen(pen->color, pen->width));
         painter.drawLine(from, QPoint(x, y));
     }
+    int w = pen->width;
+    Touch(hdc, image, QRect(from, QPoint(x, y)).normalized().adjusted(-w, -w, w, w));
     hdc->position = QPoint(x, y);
     return TRUE;
 }
@@ -215,6 +225,7 @@ BOOL InvertRect(HDC hdc, const RECT* rect)
         for (int x = r.left(); x <= r.right(); ++x)
             row[x] ^= 0x00FFFFFF;
     }
+    Touch(hdc, image, r);
     return TRUE;
 }
 
@@ -228,6 +239,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
     Clip(dest, painter);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPoint(x, y), *from, QRect(srcX, srcY, width, height));
+    Touch(dest, to, QRect(x, y, width, height));
     return TRUE;
 }
 

@@ -112,6 +112,8 @@ bool PaintsPending();
 void AddToUpdate(HWND hwnd, const QRect& rect, bool erase);
 QImage* ClientImage(HWND hwnd);
 void ShowClientChanges(HWND hwnd);
+// Shows the part of the backing image that a drawing outside painting changed.
+void ShowClientChanges(HWND hwnd, const QRect& changed);
 
 // Menus (menus.cpp): the bar of a top-level window from the menu resource.
 MenuObject* BuildMenu(const char* name, QMainWindow* frame);

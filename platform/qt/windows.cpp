@@ -417,6 +417,13 @@ void ShowClientChanges(HWND hwnd)
             n->client->update();
 }
 
+void ShowClientChanges(HWND hwnd, const QRect& changed)
+{
+    if (NativeWindow* n = Native(hwnd))
+        if (n->client && !changed.isEmpty())
+            n->client->update(changed);
+}
+
 BOOL GetClientRect(HWND hwnd, RECT* rect)
 {
     NativeWindow* n = Native(hwnd);
