@@ -146,7 +146,8 @@ MMRESULT waveOutUnprepareHeader(HWAVEOUT h, WAVEHDR* hdr, UINT size);
 MMRESULT waveOutWrite(HWAVEOUT h, WAVEHDR* hdr, UINT size);
 MMRESULT waveOutPause(HWAVEOUT h);
 MMRESULT waveOutRestart(HWAVEOUT h);
-// Silences the device and returns every queued buffer (MM_WOM_DONE each, posted).
+// Silences the device at once, dropping what it still holds, and returns every queued buffer
+// (MM_WOM_DONE each, posted).
 MMRESULT waveOutReset(HWAVEOUT h);
 // Bytes of the caller's buffers played since the open or the last reset.
 MMRESULT waveOutGetPosition(HWAVEOUT h, MMTIME* time, UINT size);

@@ -75,6 +75,7 @@ struct OutputStream {
     std::atomic<std::uint64_t> flushSerial{0};  // chunks up to this serial are dropped
     std::atomic<bool> paused{false};
     std::atomic<bool> finished{false};
+    std::atomic<bool> restarting{false};  // stopped on purpose, to be started again
     std::atomic<double> soundEnd{0};  // stream time when the last sample taken went to the device
 
     // The callback's own.
@@ -269,8 +270,11 @@ int Play(const void*, void* output, unsigned long frames, const PaStreamCallback
 void Finished(void* user)
 {
     ProbeCallback(true);
-    static_cast<OutputStream*>(user)->finished.store(true);
-    RaiseWake(outputWake);
+    auto* s = static_cast<OutputStream*>(user);
+    if (!s->restarting.load()) {
+        s->finished.store(true);
+        RaiseWake(outputWake);
+    }
     ProbeCallback(false);
 }
 
@@ -426,6 +430,27 @@ MMRESULT OpenStream(PaDeviceIndex device, DWORD rate, const StreamShape& shape, 
     *result = s.get();
     streams.push_back(std::move(s));
     return MMSYSERR_NOERROR;
+}
+
+// Silences at once what the device still holds of the stream's sound (which would otherwise
+// play on for its latency after a Stop): the stream is stopped, dropping it, and started again.
+void DropHeldSound(OutputStream& s)
+{
+    if (s.finished.load() || Pa_IsStreamActive(s.pa) != 1)
+        return;
+    if (s.inFlight.empty() && Pa_GetStreamTime(s.pa) >= s.soundEnd.load() + s.latency)
+        return;  // nothing is sounding
+    s.restarting.store(true);
+    Pa_AbortStream(s.pa);
+    // The callback is not running: its side starts afresh, filling the device again.
+    s.filling = true;
+    s.framesOut = 0;
+    PaError e = Pa_StartStream(s.pa);
+    s.restarting.store(false);
+    if (e != paNoError) {
+        s.finished.store(true);  // a failed device: closed at the next open
+        RaiseWake(outputWake);
+    }
 }
 
 // A new position epoch: the callback counts only the buffers written in it.
@@ -594,6 +619,7 @@ MMRESULT waveOutReset(HWAVEOUT h)
         }
         s.flushSerial.store(s.lastSerial, std::memory_order_release);
         NewEpoch(s);
+        DropHeldSound(s);
         // Reports posted before the reset are returned buffers too.
         MarkPostedDone(reinterpret_cast<std::uintptr_t>(h), true);
         return MMSYSERR_NOERROR;
