@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
 
 namespace {
 inline BYTE Limited(std::int32_t v) { return static_cast<BYTE>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
@@ -85,7 +88,16 @@ const SampleKernels VARIANTS[] = {
 int Supported()
 {
 #if TAVRO_AVX2_KERNELS
-    return __builtin_cpu_supports("avx2") ? 2 : 1;
+    // Asked of the processor here, when an effect first runs: __builtin_cpu_supports would link
+    // the compiler's feature probe, which runs its cpuid queries at every start-up of the program.
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX))
+        return 1;
+    unsigned lo = 0, hi = 0;
+    __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    if ((lo & 6) != 6)  // the system saves the SSE and AVX registers
+        return 1;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2) ? 2 : 1;
 #else
     return 1;
 #endif

@@ -50,23 +50,72 @@ void ReadFormat(const BYTE* body, DWORD size, WaveLayout* w)
         w->type = Le16(body + 24);
 }
 
+// How much of a .WAV file's head one read brings in while its chunks are walked.
+constexpr DWORD HEAD_WINDOW = 4096;
+
+// The chunk walk's view of the file: the bytes at an offset, read into a small window when they
+// are not there already, so that only the head of the file is read before the samples.
+class FileWindow {
+public:
+    FileWindow(HFILE file, DWORD length) : file_(file), length_(length) {}
+    // The n bytes at `pos` (pos + n <= the file's length, n <= HEAD_WINDOW), valid until the next
+    // call; nullptr when the read failed.
+    const BYTE* At(unsigned long long pos, DWORD n)
+    {
+        if (pos >= start_ && pos + n <= start_ + have_)
+            return bytes_ + (pos - start_);
+        DWORD want = length_ - pos < HEAD_WINDOW ? static_cast<DWORD>(length_ - pos) : HEAD_WINDOW;
+        if (pos != next_ && _llseek(file_, static_cast<LONG>(pos), FILE_BEGIN) < 0)
+            return Fail();
+        UINT got = _lread(file_, bytes_, want);
+        if (got == FILE_IO_ERROR)
+            return Fail();
+        // A file that shrank since its length was taken reads as zeros, as the zero-filled image would.
+        std::memset(bytes_ + got, 0, want - got);
+        start_ = pos;
+        have_ = want;
+        next_ = pos + got;
+        return bytes_;
+    }
+    bool Failed() const { return failed_; }
+
+private:
+    const BYTE* Fail()
+    {
+        failed_ = true;
+        have_ = 0;
+        return nullptr;
+    }
+    HFILE file_;
+    unsigned long long length_;
+    unsigned long long start_ = 0, have_ = 0, next_ = 0;
+    bool failed_ = false;
+    BYTE bytes_[HEAD_WINDOW];
+};
+
 // Walks the chunks after "RIFF" size "WAVE" to the first "fmt " chunk of at least 16 bytes and
 // the first "data" chunk, wherever they stand, stepping over every other chunk by its size and
 // the pad byte of an odd size. A file whose walk finds not both but that has the fixed 44-byte
 // layout ("fmt " at 12, "data" at 36) is read as that layout, whatever its format chunk says
-// its size is.
-bool ReadWaveLayout(const BYTE* file, DWORD length, WaveLayout* w)
+// its size is. False also when a read fails (the window tells).
+bool ReadWaveLayout(FileWindow& file, DWORD length, WaveLayout* w)
 {
     bool format = false, data = false;
     unsigned long long pos = 12;
     while (pos + 8 <= length && !(format && data)) {
-        const BYTE* chunk = file + pos;
+        const BYTE* chunk = file.At(pos, 8);
+        if (!chunk)
+            return false;
         DWORD size = Le32(chunk + 4);
         if (!format && std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
             DWORD present = static_cast<DWORD>(length - pos - 8);
             if (present < 16)
                 break;
-            ReadFormat(chunk + 8, size < present ? size : present, w);
+            DWORD readable = size < present ? size : present;
+            const BYTE* body = file.At(pos + 8, readable < 40 ? readable : 40);  // all ReadFormat looks at
+            if (!body)
+                return false;
+            ReadFormat(body, readable, w);
             format = true;
         } else if (!data && std::memcmp(chunk, "data", 4) == 0) {
             w->data = static_cast<DWORD>(pos + 8);
@@ -77,14 +126,24 @@ bool ReadWaveLayout(const BYTE* file, DWORD length, WaveLayout* w)
     }
     if (format && data)
         return true;
-    if (length < sizeof(WAVEHEADER) || std::memcmp(file + 12, "fmt ", 4) != 0 || std::memcmp(file + 36, "data", 4) != 0)
+    const BYTE* head = length < sizeof(WAVEHEADER) ? nullptr : file.At(0, sizeof(WAVEHEADER));
+    if (!head || std::memcmp(head + 12, "fmt ", 4) != 0 || std::memcmp(head + 36, "data", 4) != 0)
         return false;
     *w = WaveLayout{};
-    ReadFormat(file + 20, 16, w);
+    ReadFormat(head + 20, 16, w);
     w->data = sizeof(WAVEHEADER);
-    w->datal = Le32(file + 40);
+    w->datal = Le32(head + 40);
     return true;
 }
+
+// What the head of a .WAV file says. ReadVoiceData keeps it in the image's front space, beside the
+// samples it read behind it, until SetPointers writes the header there.
+struct WaveHead {
+    BOOL found = 0;     // "RIFF" size "WAVE", a format chunk and a data chunk
+    WaveLayout layout;
+    DWORD samples = 0;  // the sample bytes the file really holds, read behind the front space
+};
+static_assert(sizeof(WaveHead) <= FRONT_SPACE);
 
 int Refuse(const char* message)
 {
@@ -95,20 +154,58 @@ int Refuse(const char* message)
     return 0;
 }
 
-// Lays u samples, sitting at offset 32, out as one data block (plus continuation blocks when
-// they do not fit one block's 24-bit length) followed by a terminator.
+// Reads u samples from the file's position to where the image holds them: the first block's
+// behind the front space, each continuation block's behind room for its 4-byte head.
+bool ReadSamples(HFILE file, BYTE* image, DWORD u)
+{
+    DWORD from = 0;
+    for (DWORD j = 0; from < u; ++j) {
+        DWORD piece = j == 0 ? FIRST_BLOCK_SAMPLES : MAX_BLOCK_LENGTH;
+        DWORD count = u - from < piece ? u - from : piece;
+        if (_lread(file, image + FRONT_SPACE + from + 4 * j, count) == FILE_IO_ERROR)
+            return false;
+        from += count;
+    }
+    return true;
+}
+
+// Reads a .WAV file's head, then its samples to where the image holds them; the head goes to the
+// front space. The samples are read only when the head names where they are.
+bool ReadWave(HFILE file, DWORD length, BYTE* image)
+{
+    WaveHead head;
+    if (length >= sizeof(WAVEHEADER)) {
+        FileWindow window(file, length);
+        const BYTE* start = window.At(0, 12);
+        if (!start)
+            return false;
+        head.found = std::memcmp(start, "RIFF", 4) == 0 && std::memcmp(start + 8, "WAVE", 4) == 0 &&
+                     ReadWaveLayout(window, length, &head.layout);
+        if (window.Failed())
+            return false;
+        if (head.found) {
+            DWORD present = length - head.layout.data;
+            head.samples = head.layout.datal < present ? head.layout.datal : present;
+            if (_llseek(file, static_cast<LONG>(head.layout.data), FILE_BEGIN) < 0 ||
+                !ReadSamples(file, image, head.samples))
+                return false;
+        }
+    }
+    std::memcpy(image, &head, sizeof head);
+    return true;
+}
+
+// Writes the heads around u samples that ReadSamples put in place: the standard header, a data
+// block (plus continuation blocks when they do not fit one block's 24-bit length) and a terminator.
 void BuildDataBlocks(BYTE* image, DWORD u, BYTE tc)
 {
     WriteStandardHeader(image);
     DWORD extra = ContinuationBlocks(u);
     DWORD first = u < FIRST_BLOCK_SAMPLES ? u : FIRST_BLOCK_SAMPLES;
-    // Move the later pieces up to make room for their heads, the last piece first.
-    for (DWORD j = extra; j >= 1; --j) {
+    for (DWORD j = 1; j <= extra; ++j) {
         DWORD from = FIRST_BLOCK_SAMPLES + (j - 1) * MAX_BLOCK_LENGTH;
         DWORD count = u - from < MAX_BLOCK_LENGTH ? u - from : MAX_BLOCK_LENGTH;
-        BYTE* head = image + FRONT_SPACE + from + 4 * j;
-        std::memmove(head, image + FRONT_SPACE + from, count);
-        head -= 4;
+        BYTE* head = image + FRONT_SPACE + from + 4 * (j - 1);
         head[0] = BLOCK_CONTINUATION;
         SetBlockLength(head, count);
     }
@@ -149,10 +246,14 @@ int ReadVoiceData()
     }
     wFilePos = 0;
     wCurrentBlock = 0;
-    BYTE* buffer = ImageBytes() + front;
+    BYTE* image = ImageBytes();
     DWORD total = static_cast<DWORD>(lFileLength);
-    // One read of the whole file into the image: the kernel copies it in a single pass.
-    if (total > 0 && _lread(file, buffer, total) == FILE_IO_ERROR) {
+    // A .VOC in one read of its whole length into the image, the kernel copying it in a single
+    // pass; the samples of a .WAV or .SND straight to where the image holds them.
+    bool read = bVocFile ? total == 0 || _lread(file, image, total) != FILE_IO_ERROR
+                : bWavFile ? ReadWave(file, total, image)
+                           : ReadSamples(file, image, total);
+    if (!read) {
         _lclose(file);
         hMemoryData = GlobalFree(hMemoryData);
         lFileLength = 0;
@@ -168,22 +269,15 @@ int SetPointers()
 {
     BYTE* image = ImageBytes();
     if (bWavFile) {
-        if (lFileLength < static_cast<LONG>(sizeof(WAVEHEADER)))
-            return Refuse("Bad .WAV file header block!");
-        const BYTE* file = image + FRONT_SPACE;
-        const DWORD length = static_cast<DWORD>(lFileLength);
-        WaveLayout wav;
-        if (std::memcmp(file, "RIFF", 4) != 0 || std::memcmp(file + 8, "WAVE", 4) != 0 ||
-            !ReadWaveLayout(file, length, &wav) || wav.type != 1 || wav.sr == 0)
+        WaveHead head;
+        std::memcpy(&head, image, sizeof head);
+        const WaveLayout& wav = head.layout;
+        if (lFileLength < static_cast<LONG>(sizeof(WAVEHEADER)) || !head.found || wav.type != 1 || wav.sr == 0)
             return Refuse("Bad .WAV file header block!");
         if (wav.chan != 1 || wav.resol > 8)
             return Refuse("Cannot play stereo or high resolution files!");
         lSamplingRate = static_cast<LONG>(wav.sr);
-        // Only the sample bytes the file really holds.
-        DWORD present = length - wav.data;
-        DWORD u = wav.datal < present ? wav.datal : present;
-        std::memmove(image + FRONT_SPACE, image + FRONT_SPACE + wav.data, u);
-        BuildDataBlocks(image, u, TimeConstantFromRate(lSamplingRate));
+        BuildDataBlocks(image, head.samples, TimeConstantFromRate(lSamplingRate));
     } else if (!bVocFile) {
         BuildDataBlocks(image, static_cast<DWORD>(lFileLength), 131);
     } else {

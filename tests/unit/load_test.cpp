@@ -405,3 +405,66 @@ TEST_F(LoadTest, WaveChunkRefusals)
         EXPECT_EQ(bDataFileLoaded, 0);
     }
 }
+
+TEST_F(LoadTest, WaveChunksFarIntoTheFileAreFound)
+{
+    Bytes samples(10001);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<BYTE>(i * 7);
+    Bytes fmt = Chunk("fmt ", Format(1, 1, 8000, 8));
+    Bytes data = Chunk("data", samples);
+    // 2,000 chunks of 10 bytes: chunk heads and the format's body fall across the ends of the reads.
+    Bytes small = Riff({});
+    for (int i = 0; i < 2000; ++i) {
+        Bytes c = Chunk("JUNK", {BYTE(i), 0});
+        small.insert(small.end(), c.begin(), c.end());
+    }
+    Bytes smallThenFormat = small;
+    smallThenFormat.insert(smallThenFormat.end(), fmt.begin(), fmt.end());
+    smallThenFormat.insert(smallThenFormat.end(), data.begin(), data.end());
+    struct Case { const char* what; Bytes file; };
+    const Case cases[] = {
+        {"a LIST chunk of 70,000 bytes before the format and the data", Riff({Chunk("LIST", Bytes(70000, 'x')), fmt, data})},
+        {"10,001 samples (and a pad byte) before the format", Riff({data, fmt})},
+        {"2,000 small chunks before the format", smallThenFormat},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearMessageBoxLog();
+        ASSERT_EQ(Load(c.file, Kind::Wav), 1);
+        EXPECT_EQ(CurrentImage(), ImageBuilder().Data(131, 0, samples).End().Build());
+        EXPECT_EQ(lSamplingRate, 8000);
+        EXPECT_TRUE(MessageBoxLog().empty());
+        ResetDocumentState();
+    }
+    // A format chunk that is there but says stereo, after the small chunks.
+    Bytes stereo = small;
+    Bytes fmt2 = Chunk("fmt ", Format(1, 2, 8000, 8));
+    stereo.insert(stereo.end(), fmt2.begin(), fmt2.end());
+    stereo.insert(stereo.end(), data.begin(), data.end());
+    ClearMessageBoxLog();
+    EXPECT_EQ(Load(stereo, Kind::Wav), 0);
+    ExpectOneMessage("Cannot play stereo or high resolution files!", "Tavro Error", MB_ICONEXCLAMATION);
+}
+
+TEST_F(LoadTest, HugeWaveSampleCountsGoIntoContinuationBlocks)
+{
+    const DWORD n = MAX_BLOCK_LENGTH + 10;
+    Bytes samples(n);
+    for (DWORD i = 0; i < n; ++i)
+        samples[i] = static_cast<BYTE>(i * 7);
+    // A LIST chunk first, so the samples begin at no fixed place.
+    ASSERT_EQ(Load(Riff({Chunk("fmt ", Format(1, 1, 8000, 8)), Chunk("LIST", {'I', 'N', 'F', 'O', 1}), Chunk("data", samples)}),
+                   Kind::Wav),
+              1);
+    EXPECT_EQ(wBlockCount, 3);
+    const BYTE* image = ImageBytes();
+    EXPECT_EQ(BlockLength(image + 26), MAX_BLOCK_LENGTH);
+    DWORD second = 26 + 4 + MAX_BLOCK_LENGTH;
+    EXPECT_EQ(image[second], BLOCK_CONTINUATION);
+    EXPECT_EQ(BlockLength(image + second), 12u);
+    EXPECT_EQ(std::memcmp(image + 32, samples.data(), MAX_BLOCK_LENGTH - 2), 0);
+    EXPECT_EQ(std::memcmp(image + second + 4, samples.data() + MAX_BLOCK_LENGTH - 2, 12), 0);
+    EXPECT_EQ(image[second + 16], BLOCK_END);
+    EXPECT_EQ(lFileLength, static_cast<LONG>(n + 33 + 4));
+}

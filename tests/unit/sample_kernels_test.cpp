@@ -42,6 +42,16 @@ TEST(SampleKernels, PlainComesFirstAndTheEffectsUseTheLast)
     EXPECT_EQ(&Kernels(), variants.back());
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+TEST(SampleKernels, TheAvx2VariantIsOfferedExactlyWhenTheProcessorHasIt)
+{
+    // The program asks cpuid itself; the compiler's own probe must agree.
+    int count = 0;
+    KernelVariants(&count);
+    EXPECT_EQ(count, __builtin_cpu_supports("avx2") ? 2 : 1);
+}
+#endif
+
 TEST(SampleKernels, ScaleAndEchoGiveTheDoubleResults)
 {
     const std::vector<BYTE> input = Noise(N, 1), other = Noise(N, 2);
