@@ -303,11 +303,11 @@ std::string StreamFormat()
     std::string formats;
     char line[512];
     while (std::fgets(line, sizeof line, f)) {
-        const char* spec = std::strstr(line, "s16le");
-        if (!spec)
-            spec = std::strstr(line, "float32le");
-        if (spec) {
-            std::string text(spec);
+        const char* sampleFormat = std::strstr(line, "s16le");
+        if (!sampleFormat)
+            sampleFormat = std::strstr(line, "float32le");
+        if (sampleFormat) {
+            std::string text(sampleFormat);
             text.erase(text.find_last_not_of(" \t\n") + 1);
             formats += (formats.empty() ? "" : ", ") + text;
         }
