@@ -219,9 +219,9 @@ void RecountDevices()
 {
     if (!RecountDue())
         return;
-    Outbox none;  // the streams kept alive have reported all they held
-    CloseIdleOutputStreams(true, none);
-    PostNotices(none);
+    Outbox outbox;
+    CloseIdleOutputStreams(true, outbox);
+    PostNotices(outbox);
     if (OutputInUse() || InputInUse())
         return;
     shapeCache.clear();

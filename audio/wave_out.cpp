@@ -120,21 +120,22 @@ struct OutputStream {
         return taken;
     }
 
-    // Drops the chunks a reset has flushed.
-    void Flush()
+    // Drops the chunks a reset has flushed; true when a reset was met.
+    bool Flush()
     {
         std::uint64_t f = flushSerial.load(std::memory_order_acquire);
         if (f == seenFlush)
-            return;
+            return false;
         while (toPlay.Size() > 0 && toPlay.At(0)->serial <= f) {
             if (!events.Push({toPlay.At(0), true}))
-                return;  // again at the next callback
+                return true;  // the rest at the next callback
             toPlay.Pop();
         }
         seenFlush = f;
         resampler.Reset();
         stageUsed = stageFill = 0;
         zerosFed = zerosToQuiet;
+        return true;
     }
 
     // Fills frames of out; returns how many frames hold sound (the rest is left to the caller).
@@ -245,10 +246,10 @@ int Play(const void*, void* output, unsigned long frames, const PaStreamCallback
     ProbeCallback(true);
     auto* s = static_cast<OutputStream*>(user);
     auto* out = static_cast<std::int16_t*>(output);
-    bool flushed = s->seenFlush != s->flushSerial.load(std::memory_order_relaxed);
-    s->Flush();
+    bool wake = s->Flush();
     std::size_t made = 0;
-    if (!s->paused.load(std::memory_order_acquire)) {
+    bool paused = s->paused.load(std::memory_order_acquire);
+    if (!paused) {
         std::size_t silence = s->LeadingSilence(time, frames);
         std::fill(out, out + silence * s->shape.channels, std::int16_t{0});
         std::int16_t* rest = out + silence * s->shape.channels;
@@ -260,7 +261,9 @@ int Play(const void*, void* output, unsigned long frames, const PaStreamCallback
         }
     }
     std::fill(out + made * s->shape.channels, out + frames * s->shape.channels, std::int16_t{0});
-    if ((s->paused.load(std::memory_order_relaxed) ? false : s->Report(frames)) || flushed)
+    if (!paused && s->Report(frames))
+        wake = true;
+    if (wake)
         RaiseWake(outputWake);
     ProbeCallback(false);
     return paContinue;
@@ -436,10 +439,8 @@ MMRESULT OpenStream(PaDeviceIndex device, DWORD rate, const StreamShape& shape, 
 // play on for its latency after a Stop): the stream is stopped, dropping it, and started again.
 void DropHeldSound(OutputStream& s)
 {
-    if (s.finished.load() || Pa_IsStreamActive(s.pa) != 1)
-        return;
-    if (s.inFlight.empty() && Pa_GetStreamTime(s.pa) >= s.soundEnd.load() + s.latency)
-        return;  // nothing is sounding
+    if (Quiet(s))
+        return;  // nothing is sounding, or the stream plays no more
     s.restarting.store(true);
     Pa_AbortStream(s.pa);
     // The callback is not running: its side starts afresh, filling the device again.

@@ -373,6 +373,22 @@ void Info(const std::string& text)
     std::printf("%-78s (no goal)\n", text.c_str());
 }
 
+// What the monitor heard of a play that PlayToEnd began at `sent`, from just before it to half a
+// second after now, and the monitor's index of its first sample. False, with the reason said,
+// when the play did not end or the program showed a message.
+bool HeardOfPlay(double sent, const std::string& what, std::vector<std::int16_t>* heard, std::size_t* first)
+{
+    if (sent < 0 || !NoMessages(what.c_str())) {
+        if (sent < 0)
+            CannotMeasure(what + ": playback did not end");
+        return false;
+    }
+    const double end = Now();
+    monitor.WaitUntilCovered(end + 0.5);
+    *heard = monitor.Between(sent - 0.05, end + 0.5, first);
+    return true;
+}
+
 // `blocks` data blocks of `ms` milliseconds each, one after the other at the sink's rate, on a
 // newly opened stream or (`warm`) on the one kept from a play just before.
 void MeasureGap(int blocks, int ms, bool warm)
@@ -388,16 +404,10 @@ void MeasureGap(int blocks, int ms, bool warm)
         data.push_back(Noise(std::size_t(options.rate * ms / 1000), 10 + k));
         image.Data(tc, 0, data.back());
     }
-    const double sent = PlayToEnd(image.End().Build(), 20);
-    if (sent < 0 || !NoMessages("gap")) {
-        if (sent < 0)
-            CannotMeasure("gap: playback did not end");
-        return;
-    }
-    const double end = Now();
-    monitor.WaitUntilCovered(end + 0.5);
+    std::vector<std::int16_t> heard;
     std::size_t first;
-    const std::vector<std::int16_t> heard = monitor.Between(sent - 0.05, end + 0.5, &first);
+    if (!HeardOfPlay(PlayToEnd(image.End().Build(), 20), "gap", &heard, &first))
+        return;
     std::size_t at = 0, pos = 0;
     std::string gaps;
     long worst = 0;
@@ -432,15 +442,11 @@ void MeasureRateChange()
                                       .End()
                                       .Build(),
                                   20);
-    if (sent < 0 || !NoMessages("rate change")) {
-        if (sent < 0)
-            CannotMeasure("rate change: playback did not end");
-        return;
-    }
-    const double end = Now();
-    monitor.WaitUntilCovered(end + 0.5);
+    std::vector<std::int16_t> heard;
     std::size_t first;
-    const Heard h = ComesOut(monitor.Between(sent - 0.05, end + 0.5, &first), 0, a);
+    if (!HeardOfPlay(sent, "rate change", &heard, &first))
+        return;
+    const Heard h = ComesOut(heard, 0, a);
     Info(Format("data block at %d Hz, then one at %d Hz: %zu of its last samples cut, then %.1f ms of silence",
                 options.rate, second, a.size() - h.same, double(h.silent) * 1000 / options.rate));
 }
@@ -502,15 +508,10 @@ void MeasureSilence(int ms)
         ImageBuilder().Data(tc, 0, before).Silence(WORD(ms * options.rate / 1000), tc).Data(tc, 0, after).End().Build(),
         20);
     ObserveMessages(nullptr);
-    if (sent < 0 || !NoMessages("silence")) {
-        if (sent < 0)
-            CannotMeasure("silence: playback did not end");
-        return;
-    }
-    const double end = Now();
-    monitor.WaitUntilCovered(end + 0.5);
+    std::vector<std::int16_t> heard;
     std::size_t first;
-    const std::vector<std::int16_t> heard = monitor.Between(sent - 0.05, end + 0.5, &first);
+    if (!HeardOfPlay(sent, "silence", &heard, &first))
+        return;
     const Heard x = ComesOut(heard, 0, before);
     const Heard y = ComesOut(heard, x.at + before.size(), after);
     if (!x.whole || !y.whole) {
@@ -617,16 +618,11 @@ void MeasurePitch(int rate, double forcedDeviceRate, const char* how)
     const double sent =
         PlayToEnd(ImageBuilder().Data(TimeConstant(rate), 0, Tone(frequency, rate, seconds)).End().Build(), 20,
                   &format);
-    const double end = Now();
     ForceDeviceShape(0, 0);
-    if (sent < 0 || !NoMessages("pitch")) {
-        if (sent < 0)
-            CannotMeasure(Format("pitch at %d Hz: playback did not end", rate));
-        return;
-    }
-    monitor.WaitUntilCovered(end + 0.5);
+    std::vector<std::int16_t> heard;
     std::size_t first;
-    const std::vector<std::int16_t> heard = monitor.Between(sent - 0.05, end + 0.5, &first);
+    if (!HeardOfPlay(sent, Format("pitch at %d Hz", rate), &heard, &first))
+        return;
     auto loud = [](std::int16_t x) { return std::abs(x) > 8000; };
     auto a = std::find_if(heard.begin(), heard.end(), loud);
     auto z = std::find_if(heard.rbegin(), heard.rend(), loud);

@@ -36,6 +36,24 @@ protected:
             bDataFileLoaded = 1;
         return ok;
     }
+
+    struct WaveCase {
+        const char* what;
+        Bytes file;
+    };
+    // Each file loads as one data block of these samples at 8000 Hz, without a message.
+    void ExpectEachLoads(const std::vector<WaveCase>& cases, const Bytes& samples)
+    {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            ClearMessageBoxLog();
+            ASSERT_EQ(Load(c.file, Kind::Wav), 1);
+            EXPECT_EQ(CurrentImage(), ImageBuilder().Data(131, 0, samples).End().Build());
+            EXPECT_EQ(lSamplingRate, 8000);
+            EXPECT_TRUE(MessageBoxLog().empty());
+            ResetDocumentState();
+        }
+    }
 };
 
 TEST_F(LoadTest, WaveBecomesOneDataBlock)
@@ -330,8 +348,7 @@ TEST_F(LoadTest, WaveChunksAreWalkedToTheFormatAndTheData)
     for (BYTE b : Bytes{'d', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF})
         piped.push_back(b);
     piped.insert(piped.end(), samples.begin(), samples.end());
-    struct Case { const char* what; Bytes file; };
-    const Case cases[] = {
+    const std::vector<WaveCase> cases = {
         {"a LIST chunk before the data, as ffmpeg writes", Riff({fmt, list, data})},
         {"an 18-byte format chunk", Riff({Chunk("fmt ", Format(1, 1, 8000, 8, Le(0, 2))), data})},
         {"a 40-byte extensible format chunk of PCM", Riff({Chunk("fmt ", Format(0xFFFE, 1, 8000, 8, Extensible(1))), data})},
@@ -342,15 +359,7 @@ TEST_F(LoadTest, WaveChunksAreWalkedToTheFormatAndTheData)
         {"a chunk after the data", Riff({fmt, data, Chunk("id3 ", {1, 2, 3, 4})})},
         {"a data size larger than the bytes present, as a pipe leaves it", piped},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ClearMessageBoxLog();
-        ASSERT_EQ(Load(c.file, Kind::Wav), 1);
-        EXPECT_EQ(CurrentImage(), ImageBuilder().Data(131, 0, samples).End().Build());
-        EXPECT_EQ(lSamplingRate, 8000);
-        EXPECT_TRUE(MessageBoxLog().empty());
-        ResetDocumentState();
-    }
+    ExpectEachLoads(cases, samples);
 }
 
 TEST_F(LoadTest, FfmpegsDefaultWaveLoadsItsSamples)
@@ -422,21 +431,12 @@ TEST_F(LoadTest, WaveChunksFarIntoTheFileAreFound)
     Bytes smallThenFormat = small;
     smallThenFormat.insert(smallThenFormat.end(), fmt.begin(), fmt.end());
     smallThenFormat.insert(smallThenFormat.end(), data.begin(), data.end());
-    struct Case { const char* what; Bytes file; };
-    const Case cases[] = {
+    const std::vector<WaveCase> cases = {
         {"a LIST chunk of 70,000 bytes before the format and the data", Riff({Chunk("LIST", Bytes(70000, 'x')), fmt, data})},
         {"10,001 samples (and a pad byte) before the format", Riff({data, fmt})},
         {"2,000 small chunks before the format", smallThenFormat},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ClearMessageBoxLog();
-        ASSERT_EQ(Load(c.file, Kind::Wav), 1);
-        EXPECT_EQ(CurrentImage(), ImageBuilder().Data(131, 0, samples).End().Build());
-        EXPECT_EQ(lSamplingRate, 8000);
-        EXPECT_TRUE(MessageBoxLog().empty());
-        ResetDocumentState();
-    }
+    ExpectEachLoads(cases, samples);
     // A format chunk that is there but says stereo, after the small chunks.
     Bytes stereo = small;
     Bytes fmt2 = Chunk("fmt ", Format(1, 2, 8000, 8));
