@@ -1,4 +1,4 @@
-// The main window's menu "KELD31".
+// The main window's menu "KELD31", with the desktop's usual shortcuts of its items.
 #include "platform/resources.h"
 
 #include <strings.h>
@@ -9,18 +9,21 @@ constexpr MenuItemResource kSeparator{0, nullptr};
 const MenuResource kMainMenu{
     "KELD31",
     {
-        {"&File", {{12, "&Open"}, {13, "&Save"}, {14, "Save &As"}, kSeparator, {16, "&New"}, kSeparator, {15, "&Exit"}},
+        {"&File",
+         {{12, "&Open", "Ctrl+O"}, {13, "&Save", "Ctrl+S"}, {14, "Save &As", "Ctrl+Shift+S"}, kSeparator,
+          {16, "&New", "Ctrl+N"}, kSeparator, {15, "&Exit", "Ctrl+Q"}},
          false},
         {"&Edit",
-         {{21, "Cu&t"}, {22, "&Copy"}, {23, "&Paste"}, kSeparator, {27, "&Insert New Block..."}, {28, "&Delete Block"},
-          kSeparator, {24, "&Merge"}, kSeparator, {25, "Pl&ay Clipboard"}, {26, "C&lear Clipboard"}},
+         {{21, "Cu&t", "Ctrl+X"}, {22, "&Copy", "Ctrl+C"}, {23, "&Paste", "Ctrl+V"}, kSeparator,
+          {27, "&Insert New Block..."}, {28, "&Delete Block"}, kSeparator, {24, "&Merge"}, kSeparator,
+          {25, "Pl&ay Clipboard"}, {26, "C&lear Clipboard"}},
          false},
         {"&Settings", {{31, "&Hardware"}, {32, "&Data File"}}, false},
         {"Effe&cts...",
          {{41, "&Invert"}, {42, "&Echo"}, {43, "&Amplify"}, {44, "&Filter"}, {45, "Fade I&n"}, {46, "Fade &Out"}},
          false},
         {"C&ompression", {{61, "&4-Bit ADPCM"}, {62, "&8-Bit Uncompressed"}, {63, "&Silence Packing"}}, false},
-        {"&Help", {{51, "&Help"}, {52, "&About..."}}, true},
+        {"&Help", {{51, "&Help", "F1"}, {52, "&About..."}}, true},
     },
 };
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -20,6 +21,7 @@
 #include <QMenuBar>
 #include <QAbstractButton>
 #include <QThread>
+#include <QWindow>
 
 #include <cstdlib>
 
@@ -150,6 +152,14 @@ std::vector<std::string> MenuItemTexts(HWND hwnd, int position)
     return texts;
 }
 
+std::string MenuItemShortcut(HWND hwnd, UINT id)
+{
+    HMENU menu = GetMenu(hwnd);
+    if (!menu || !menu->items.count(id))
+        return {};
+    return menu->items.at(id)->shortcut().toString(QKeySequence::PortableText).toStdString();
+}
+
 bool ChooseMenuItem(HWND hwnd, UINT id)
 {
     HMENU menu = GetMenu(hwnd);
@@ -217,6 +227,28 @@ void DriveKey(HWND dialog, DriveKeyName key)
         return;
     QKeyEvent press(QEvent::KeyPress, key == DriveKeyName::Enter ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(n->widget, &press);
+}
+
+// Qt's entry for key input from the window system, the one QTest types with.
+void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                       const QString& text = QString(), bool autorepeat = false, ushort count = 1);
+
+void PressKeys(HWND window, const char* keys, bool activate)
+{
+    NativeWindow* n = Native(window);
+    QWindow* target = n ? n->widget->window()->windowHandle() : QGuiApplication::focusWindow();
+    if (!target)
+        return;
+    if (activate) {
+        target->requestActivate();
+        PumpEvents();
+    }
+    const QKeySequence sequence(QString::fromLatin1(keys), QKeySequence::PortableText);
+    for (int i = 0; i < sequence.count(); ++i) {
+        const QKeyCombination key = sequence[i];
+        qt_handleKeyEvent(target, QEvent::KeyPress, key.key(), key.keyboardModifiers());
+        qt_handleKeyEvent(target, QEvent::KeyRelease, key.key(), key.keyboardModifiers());
+    }
 }
 
 HINSTANCE SimulatedPreviousInstance() { return &simulatedPrevious; }

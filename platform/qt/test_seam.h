@@ -38,6 +38,8 @@ std::vector<std::string> MenuPopupTitles(HWND hwnd);
 std::vector<std::string> MenuRightEndTitles(HWND hwnd);
 // Item texts of pop-up `position`, "" for separators.
 std::vector<std::string> MenuItemTexts(HWND hwnd, int position);
+// The shortcut shown beside item `id` ("Ctrl+O"), "" for none.
+std::string MenuItemShortcut(HWND hwnd, UINT id);
 // Chooses a menu item as the user would; false when the user could not (no such item, or it or
 // its pop-up is grayed).
 bool ChooseMenuItem(HWND hwnd, UINT id);
@@ -68,6 +70,10 @@ void DriveFocus(HWND control);
 void DriveScrollArrow(HWND dialog, int id, bool up);
 enum class DriveKeyName { Enter, Escape };
 void DriveKey(HWND dialog, DriveKeyName key);
+// Types the key sequence `keys` ("Ctrl+O", "F1") into the top-level window of `window` (null: the
+// window with the keyboard focus) as the window system delivers keys, so that shortcuts and modal
+// blocking apply; `activate` first makes that window the active one, as a click on it would.
+void PressKeys(HWND window, const char* keys, bool activate);
 
 bool HelpWindowOpen();
 // The file name of the page the help window shows, "" when it is closed; the number of pictures
