@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -252,6 +253,29 @@ void PressKeys(HWND window, const char* keys, bool activate)
 }
 
 HINSTANCE SimulatedPreviousInstance() { return &simulatedPrevious; }
+
+bool DragOver(HWND window, const QMimeData& data, bool drop)
+{
+    NativeWindow* n = Native(window);
+    if (!n || !n->client)
+        return false;
+    const QPoint at = n->client->mapTo(n->widget, n->client->rect().center());
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(n->widget, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(n->widget, &move);
+    if (!move.isAccepted() || !drop) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(n->widget, &leave);
+        return move.isAccepted();
+    }
+    QDropEvent dropped(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(n->widget, &dropped);
+    return dropped.isAccepted() && dropped.dropAction() == Qt::CopyAction;
+}
 
 RECT MenuTitleRect(HWND hwnd, int position)
 {

@@ -6,6 +6,7 @@
 #include "platform/menu.h"
 
 #include <QImage>
+#include <QMimeData>
 
 #include <functional>
 #include <string>
@@ -74,6 +75,11 @@ void DriveKey(HWND dialog, DriveKeyName key);
 // window with the keyboard focus) as the window system delivers keys, so that shortcuts and modal
 // blocking apply; `activate` first makes that window the active one, as a click on it would.
 void PressKeys(HWND window, const char* keys, bool activate);
+
+// A drag from another program carrying `data` over the client area of `window`, as the window
+// system delivers it (entering, then a move): whether the window takes it. With `drop`, a drag
+// taken is then dropped there (the result: whether the drop was taken); otherwise it leaves.
+bool DragOver(HWND window, const QMimeData& data, bool drop);
 
 bool HelpWindowOpen();
 // The file name of the page the help window shows, "" when it is closed; the number of pictures
