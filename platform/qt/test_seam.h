@@ -86,5 +86,16 @@ bool HelpWindowOpen();
 // on that page, or -1 when one of them cannot be loaded.
 std::string HelpWindowPage();
 int HelpPageImagesLoaded();
+// The pictures of the page the help window shows: each one's own width, the width it takes on the
+// page, and the width of the image drawn there.
+struct HelpPictureWidths {
+    int own, shown, drawn;
+};
+std::vector<HelpPictureWidths> HelpPagePictures();
+// Whether the help window shows its horizontal scroll bar.
+bool HelpScrollsSideways();
+// Shows the help page `page` (a file name) as following a link to it does; sizes the help window.
+void ShowHelpPage(const char* page);
+void ResizeHelpWindow(int width, int height);
 // Stands for another running copy, to start a window as the second copy would.
 HINSTANCE SimulatedPreviousInstance();
