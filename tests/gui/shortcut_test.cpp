@@ -1,6 +1,6 @@
 // The desktop's usual shortcuts: shown beside their items, each doing what choosing its item does in
 // every state of the menu (nothing where the item or its pop-up is grayed), and none acting while
-// a modal dialog or message box is up.
+// a modal dialog or message box is up; in an edit field the clipboard keys work on its text.
 #include "platform/clipboard.h"
 #include "platform/help.h"
 #include "tests/support/view_fixture.h"
@@ -225,4 +225,22 @@ TEST_F(WindowTest, ShortcutsShowBesideTheirItemsWhoseTextsStay)
     for (const Shortcut& s : kShortcuts)
         EXPECT_EQ(MenuItemShortcut(hWnd, s.id), s.keys);
     EXPECT_EQ(MenuItemShortcut(hWnd, CMD_ABOUT), "");
+}
+
+TEST_F(DocumentTest, InAnEditFieldTheClipboardKeysWorkOnItsText)
+{
+    Start();
+    ResizeClient(hWnd, 640, 480);
+    Load(ImageBuilder().Marker(42).End().Build(), "marks.voc", true);
+    InvalidateRect(hWnd, nullptr, TRUE);
+    PumpEvents();
+    ASSERT_TRUE(IsWindowVisible(hwndedit));
+    EnableMenuItem(GetMenu(hWnd), CMD_COPY, MF_ENABLED);
+    DriveFocus(hwndedit);
+    CommandsSeen().clear();
+    PressKeys(nullptr, "Ctrl+A", false);
+    PressKeys(nullptr, "Ctrl+C", false);
+    PumpEvents();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "42");
+    EXPECT_EQ(Count(CMD_COPY), 0) << "the field's copy, not the sound's";
 }
