@@ -51,7 +51,11 @@ std::unique_ptr<QMimeData> Files(const std::vector<QUrl>& urls)
     data->setUrls(QList<QUrl>(urls.begin(), urls.end()));
     return data;
 }
-QUrl FileUrl(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)); }
+// As a file manager names a file: its bytes percent-encoded, so that any name goes whole.
+QUrl FileUrl(const std::string& path)
+{
+    return QUrl("file://" + QString::fromLatin1(QByteArray::fromStdString(path).toPercentEncoding("/")));
+}
 
 struct Opened {
     const char* name;
@@ -117,6 +121,7 @@ TEST_P(DropOpensTest, AsTheCommandLinesFileIsOpened)
     EXPECT_TRUE(DragOver(hWnd, *Files({FileUrl(path)}), true));
     PumpEvents();
     EXPECT_EQ(Now(), byArgument);
+    EXPECT_EQ(Now().name, c.answer == IDCANCEL ? std::string("mine.voc") : std::string(c.file));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Opened{"Voc", "song.voc", kVoc, false, 0}, Opened{"WavByItsExtension", "TUNE.WAV", kWav, false, 0},
                       Opened{"SndByItsExtension", "raw.snd", {128, 130, 126}, false, 0},
                       Opened{"OtherNamesAsVoc", "song.data", kVoc, false, 0},
+                      Opened{"NameThatIsNotUtf8", "caf\xe9 & co.voc", kVoc, false, 0},
                       Opened{"BadFileGetsItsMessage", "bad.voc", {'n', 'o', 't', ' ', 'V', 'O', 'C'}, false, 0},
                       Opened{"AfterTheSaveQuestionAnsweredNo", "song.voc", kVoc, true, IDNO},
                       Opened{"NotAfterTheSaveQuestionCancelled", "song.voc", kVoc, true, IDCANCEL}),
