@@ -87,6 +87,24 @@ void SetDataPointer(WORD n)
     bpDataBytes = p + ((p < size && image[p] == BLOCK_DATA) ? 6 : 4);
 }
 
+void PositionOnBlock(WORD n)
+{
+    wCurrentBlock = n;
+    SetDataPointer(n);
+    const BYTE* image = ImageBytes();
+    const DWORD end = static_cast<DWORD>(lFileLength);
+    if (!image || spDataBlockHeader >= end)
+        return;
+    const BYTE* head = image + spDataBlockHeader;
+    const DWORD available = end - spDataBlockHeader;
+    if (head[0] == BLOCK_DATA && available >= 6) {
+        lSamplingRate = RateFromTimeConstant(head[4]);
+        bPackingFormat = head[5];
+    } else if (head[0] == BLOCK_SILENCE && available >= 7) {
+        lSamplingRate = RateFromTimeConstant(head[6]);
+    }
+}
+
 bool CountBlocks(const BYTE* image, DWORD end, DWORD size, WORD* count, DWORD* terminator)
 {
     DWORD p = reinterpret_cast<const VFHEADER*>(image)->DataOffset;

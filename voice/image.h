@@ -14,6 +14,10 @@ void SetBlockLength(BYTE* head, DWORD length);
 
 // Positions the block cursor on block n (stopping at a terminator or the end of the buffer).
 void SetDataPointer(WORD n);
+// Makes block n current as a click on its tile does: the cursor on it, and a data block's rate and
+// packing byte, or a silence block's rate, taken as the document's. A head cut short by the end of
+// the image gives nothing.
+void PositionOnBlock(WORD n);
 
 // Offset of the block after the one at `p`; never beyond `limit`.
 DWORD NextBlock(const BYTE* image, DWORD p, DWORD limit);

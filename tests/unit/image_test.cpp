@@ -59,6 +59,33 @@ TEST_F(CursorTest, HonoursLargerDataOffsetAndEmptyDataBlock)
     EXPECT_EQ(spDataBlockHeader, 36u);  // a data block of length 2: samples would start here
 }
 
+// A click's positioning takes the rate of a data or silence block, the packing of a data block, and
+// nothing from a head the image cuts short.
+TEST_F(CursorTest, PositionOnBlockTakesTheBlocksRate)
+{
+    struct Case { const char* what; Bytes image; WORD block; LONG rate; BYTE packing; };
+    const Bytes tail = ImageBuilder().Raw(BLOCK_DATA, {}).Build();  // a data head of length 0
+    Bytes cut = ImageBuilder().Marker(1).Build();
+    cut.insert(cut.end(), tail.begin() + 26, tail.end());
+    const Case cases[] = {
+        {"data", ImageBuilder().Marker(1).Data(131, PACKING_4BIT, {1}).End().Build(), 1, 8000, PACKING_4BIT},
+        {"silence", ImageBuilder().Marker(1).Silence(10, 211).End().Build(), 1, 22222, 7},
+        {"marker", ImageBuilder().Data(166, 0, {}).Marker(1).End().Build(), 1, 1234, 7},
+        {"data head at the image's end", cut, 1, 1234, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallImage(c.image);
+        lSamplingRate = 1234;
+        bPackingFormat = 7;
+        PositionOnBlock(c.block);
+        EXPECT_EQ(wCurrentBlock, c.block);
+        EXPECT_EQ(spDataBlockHeader, 32u);
+        EXPECT_EQ(lSamplingRate, c.rate);
+        EXPECT_EQ(bPackingFormat, c.packing);
+    }
+}
+
 TEST(BlockCount, RefusesWhatLiesOutsideTheModel)
 {
     auto count = [](const Bytes& image, DWORD end) {
