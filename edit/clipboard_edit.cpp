@@ -7,6 +7,7 @@
 #include "platform/memory.h"
 #include "platform/msgbox.h"
 #include "voice/image.h"
+#include "voice/save.h"
 
 #include <algorithm>
 #include <climits>
@@ -67,25 +68,6 @@ void ReleaseClipboardData()
     CloseClipboard();
 }
 
-WAVEHEADER ClipboardHeader(DWORD k, LONG rate)
-{
-    WAVEHEADER h;
-    std::memcpy(h.riff, "RIFF", 4);
-    h.wavechunksize = k + 36;
-    std::memcpy(h.wave, "WAVE", 4);
-    std::memcpy(h.fmt, "fmt ", 4);
-    h.fmtchunksize = 16;
-    h.type = 1;
-    h.chan = 1;
-    h.sr = DWORD(rate);
-    h.bps = DWORD(rate);
-    h.blkalign = 1;
-    h.resol = 8;
-    std::memcpy(h.data, "data", 4);
-    h.datal = k;
-    return h;
-}
-
 WORD SamplePixel(DWORD n, DWORD count, WORD width)
 {
     if (count == 0)
@@ -106,7 +88,7 @@ int GetSelection(float start, float end)
         return 0;
     }
     BYTE* p = GlobalLock(block);
-    const WAVEHEADER header = ClipboardHeader(k, lSamplingRate);
+    const WAVEHEADER header = WaveFileHeader(k, lSamplingRate);
     std::memcpy(p, &header, HEADER_SIZE);
     std::memcpy(p + HEADER_SIZE, ImageBytes() + bpDataBytes + i, k);
     GlobalUnlock(block);
