@@ -53,12 +53,9 @@ int RewriteMessage(const char* text)
     const LONG d = o - m;
     const DWORD end = static_cast<DWORD>(lFileLength);
     if (d < 0) {
-        HGLOBAL grown = GlobalReAlloc(hMemoryData, static_cast<DWORD>(lFileLength - d), 0);
-        if (!grown) {
-            MessageBox(hWnd, "Not enough memory to perform operation!", ERROR_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+        if (!GrowImage(static_cast<unsigned long long>(-d), "Not enough memory to perform operation!",
+                       MB_ICONEXCLAMATION))
             return 0;
-        }
-        hMemoryData = grown;
         BYTE* image = ImageBytes();
         std::memmove(image + head + 4 - d, image + head + 4, end - (head + 4));
     } else if (d > 0) {

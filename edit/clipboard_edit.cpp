@@ -10,7 +10,6 @@
 #include "voice/save.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 HGLOBAL hSelMem = nullptr;
@@ -19,7 +18,7 @@ BYTE* lpSelection = nullptr;
 namespace {
 constexpr DWORD HEADER_SIZE = sizeof(WAVEHEADER);
 
-void TooBig() { MessageBox(hWnd, "Not enough memory to perform operation!", ERROR_CAPTION, MB_OK | MB_ICONEXCLAMATION); }
+constexpr const char* TOO_BIG = "Not enough memory to perform operation!";
 
 // The stretch of the index rule: samples *i to *j − 1.
 void Stretch(float start, float end, DWORD n, DWORD* i, DWORD* j)
@@ -122,16 +121,11 @@ DWORD PasteSelection(float start, WORD width)
     DWORD s = 0;
     const DWORD n = SampleCount();
     const DWORD head = ImageBytes()[spDataBlockHeader] == BLOCK_DATA ? 2 : 0;
-    HGLOBAL grown = nullptr;
-    if (ClaimedSamples(&s) && n + head + (unsigned long long)s <= MAX_BLOCK_LENGTH &&
-        lFileLength + (long long)s <= LONG_MAX)
-        grown = s == 0 ? hMemoryData : GlobalReAlloc(hMemoryData, DWORD(lFileLength) + s, GMEM_ZEROINIT);
-    if (!grown) {
-        TooBig();
+    const bool fits = ClaimedSamples(&s) && n + head + (unsigned long long)s <= MAX_BLOCK_LENGTH;
+    if (!GrowImage(s, TOO_BIG, MB_ICONEXCLAMATION, fits)) {
         ReleaseClipboardData();
         return 0;
     }
-    hMemoryData = grown;
     SetDataPointer(wCurrentBlock);
     DWORD i, unused;
     Stretch(start, start, n, &i, &unused);
@@ -149,7 +143,7 @@ int Merge(float start)
 {
     DWORD s = 0;
     if (!ClaimedSamples(&s)) {
-        TooBig();
+        MessageBox(hWnd, TOO_BIG, ERROR_CAPTION, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
     const DWORD n = SampleCount();

@@ -2,10 +2,12 @@
 #include "voice/image.h"
 
 #include "platform/memory.h"
+#include "platform/msgbox.h"
 
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 
 // Each value of the document state once, with its start value: the definitions and the reset are
 // both made from it.
@@ -45,6 +47,20 @@ const char* const szInsertBlockEntry[8] = {
 
 BYTE* ImageBytes() { return GlobalLock(hMemoryData); }
 DWORD ImageBufferSize() { return GlobalSize(hMemoryData); }
+
+int GrowImage(unsigned long long bytes, const char* refusal, UINT icon, bool allowed)
+{
+    const unsigned long long size = static_cast<unsigned long long>(lFileLength) + bytes;
+    HGLOBAL grown = nullptr;
+    if (allowed && size <= static_cast<unsigned long long>(std::numeric_limits<LONG>::max()))
+        grown = bytes == 0 ? hMemoryData : GlobalReAlloc(hMemoryData, static_cast<DWORD>(size), GMEM_ZEROINIT);
+    if (!grown) {
+        MessageBox(hWnd, refusal, ERROR_CAPTION, MB_OK | icon);
+        return 0;
+    }
+    hMemoryData = grown;
+    return 1;
+}
 
 DWORD BlockLength(const BYTE* head)
 {

@@ -8,6 +8,12 @@ BYTE* ImageBytes();
 // Bytes the image buffer holds (at least lFileLength).
 DWORD ImageBufferSize();
 
+// Grows the image buffer by `bytes` after its lFileLength bytes (the new bytes zero; nothing to do
+// for 0). Refused when `allowed` is false (a limit of the caller's), when the image would pass the
+// signed 32-bit length, or when the memory cannot be had: `refusal` is shown with caption
+// "Tavro Error" and `icon`, the image is unchanged, and the result is 0.
+int GrowImage(unsigned long long bytes, const char* refusal, UINT icon, bool allowed = true);
+
 // The 24-bit length of the block whose head is at `head`.
 DWORD BlockLength(const BYTE* head);
 void SetBlockLength(BYTE* head, DWORD length);

@@ -86,6 +86,37 @@ TEST_F(CursorTest, PositionOnBlockTakesTheBlocksRate)
     }
 }
 
+// Growing adds zeroed room after the image, or shows the caller's message and leaves the image as it was.
+class GrowImageTest : public RoutineTest {};
+
+TEST_F(GrowImageTest, GrowsOrRefusesWithTheCallersMessage)
+{
+    struct Case { const char* what; unsigned long long bytes; bool allowed; int failAt; int result; DWORD size; };
+    const Case cases[] = {
+        {"room", 3, true, 0, 1, 10},          {"nothing to add", 0, true, 0, 1, 7},
+        {"caller's limit", 0, false, 0, 0, 7}, {"past 2 GiB", 0x80000000ULL, true, 0, 0, 7},
+        {"no memory", 3, true, 1, 0, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes image = {1, 2, 3, 4, 5, 6, 7};
+        InstallImage(image);
+        ClearMessageBoxLog();
+        SetAllocationFailure(c.failAt);
+        EXPECT_EQ(GrowImage(c.bytes, "Told by the caller", MB_ICONASTERISK, c.allowed), c.result);
+        SetAllocationFailure(0);
+        if (c.result)
+            EXPECT_TRUE(MessageBoxLog().empty());
+        else
+            ExpectOneMessage("Told by the caller", "Tavro Error", MB_ICONASTERISK);
+        ASSERT_EQ(ImageBufferSize(), c.size);
+        Bytes expected = image;
+        expected.resize(c.size, 0);
+        EXPECT_EQ(Bytes(ImageBytes(), ImageBytes() + c.size), expected);
+        EXPECT_EQ(lFileLength, 7);
+    }
+}
+
 TEST(BlockCount, RefusesWhatLiesOutsideTheModel)
 {
     auto count = [](const Bytes& image, DWORD end) {
