@@ -99,12 +99,6 @@ inline int Predict(int a, int d)
     return v;
 }
 
-void ShrinkImage()
-{
-    if (HGLOBAL h = GlobalReAlloc(hMemoryData, static_cast<DWORD>(lFileLength), 0))
-        hMemoryData = h;
-}
-
 constexpr const char* NOT_ENOUGH_MEMORY = "Not enough memory!";
 
 void Refuse(const char* text)

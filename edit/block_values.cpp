@@ -62,10 +62,10 @@ int RewriteMessage(const char* text)
         BYTE* image = ImageBytes();
         const DWORD from = head + 4 + static_cast<DWORD>(o) - 1;
         std::memmove(image + head + 4 + m - 1, image + from, end - from);
-        if (HGLOBAL shrunk = GlobalReAlloc(hMemoryData, static_cast<DWORD>(lFileLength - d), 0))
-            hMemoryData = shrunk;
     }
     lFileLength -= d;
+    if (d > 0)
+        ShrinkImage();
     BYTE* image = ImageBytes();
     std::memcpy(image + head + 4, text, static_cast<std::size_t>(m));
     SetBlockLength(image + head, static_cast<DWORD>(m));

@@ -109,8 +109,7 @@ WORD CutSelection(float start, float end, WORD width)
     std::memmove(image + bpDataBytes + i, image + bpDataBytes + j, DWORD(lFileLength) - (bpDataBytes + j));
     SetSampleCount(n - k);
     lFileLength -= LONG(k);
-    if (HGLOBAL shrunk = GlobalReAlloc(hMemoryData, DWORD(lFileLength), 0))
-        hMemoryData = shrunk;
+    ShrinkImage();
     SetDataPointer(wCurrentBlock);
     return SamplePixel(i, n - k, width);
 }

@@ -81,8 +81,7 @@ int Insert()
         std::memcpy(image + at, block.bytes, block.size);
         lFileLength += static_cast<LONG>(block.size);
     }
-    if (HGLOBAL h = GlobalReAlloc(hMemoryData, static_cast<DWORD>(lFileLength), 0))
-        hMemoryData = h;
+    ShrinkImage();
     SetDataPointer(wCurrentBlock);
     return 1;
 }
@@ -104,8 +103,7 @@ int Delete()
     const DWORD end = head + size;
     std::memmove(image + head, image + end, static_cast<DWORD>(lFileLength) - end);
     lFileLength -= static_cast<LONG>(size);
-    if (HGLOBAL h = GlobalReAlloc(hMemoryData, static_cast<DWORD>(lFileLength), 0))
-        hMemoryData = h;
+    ShrinkImage();
     --wBlockCount;
     if (wBlockCount == 0) {
         bDataSaved = 1;

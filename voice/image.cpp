@@ -62,6 +62,12 @@ int GrowImage(unsigned long long bytes, const char* refusal, UINT icon, bool all
     return 1;
 }
 
+void ShrinkImage()
+{
+    if (HGLOBAL h = GlobalReAlloc(hMemoryData, static_cast<DWORD>(lFileLength), 0))
+        hMemoryData = h;
+}
+
 DWORD BlockLength(const BYTE* head)
 {
     return static_cast<DWORD>(head[1]) | static_cast<DWORD>(head[2]) << 8 | static_cast<DWORD>(head[3]) << 16;

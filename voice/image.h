@@ -14,6 +14,9 @@ DWORD ImageBufferSize();
 // "Tavro Error" and `icon`, the image is unchanged, and the result is 0.
 int GrowImage(unsigned long long bytes, const char* refusal, UINT icon, bool allowed = true);
 
+// Gives back what the buffer holds beyond lFileLength; a shrink that fails keeps the larger buffer.
+void ShrinkImage();
+
 // The 24-bit length of the block whose head is at `head`.
 DWORD BlockLength(const BYTE* head);
 void SetBlockLength(BYTE* head, DWORD length);
