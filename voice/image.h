@@ -1,4 +1,4 @@
-// The voice data image: block cursor, block walk, rate conversions and the standard header.
+// The voice data image: its buffer, the block cursor, the block walk, rate conversions and the standard header.
 #pragma once
 
 #include "include/brelm31.h"
@@ -23,7 +23,7 @@ void SetBlockLength(BYTE* head, DWORD length);
 
 // Positions the block cursor on block n (stopping at a terminator or the end of the buffer).
 void SetDataPointer(WORD n);
-// Makes block n current as a click on its tile does: the cursor on it, and a data block's rate and
+// Makes block n current as a click in the window does: the cursor on it, and a data block's rate and
 // packing byte, or a silence block's rate, taken as the document's. A head cut short by the end of
 // the image gives nothing.
 void PositionOnBlock(WORD n);
