@@ -91,15 +91,16 @@ class GrowImageTest : public RoutineTest {};
 
 TEST_F(GrowImageTest, GrowsOrRefusesWithTheCallersMessage)
 {
-    struct Case { const char* what; unsigned long long bytes; bool allowed; int failAt; int result; DWORD size; };
+    struct Case { const char* what; unsigned long long bytes; bool allowed; int failAt; int result; DWORD added; };
     const Case cases[] = {
-        {"room", 3, true, 0, 1, 10},          {"nothing to add", 0, true, 0, 1, 7},
-        {"caller's limit", 0, false, 0, 0, 7}, {"past 2 GiB", 0x80000000ULL, true, 0, 0, 7},
-        {"no memory", 3, true, 1, 0, 7},
+        {"room", 3, true, 0, 1, 3},          {"nothing to add", 0, true, 0, 1, 0},
+        {"caller's limit", 0, false, 0, 0, 0}, {"past 2 GiB", 0x80000000ULL, true, 0, 0, 0},
+        {"no memory", 3, true, 1, 0, 0},
     };
+    const Bytes image = ImageBuilder().Data(131, 0, {1, 2, 3}).End().Build();
+    const DWORD size = DWORD(image.size());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes image = {1, 2, 3, 4, 5, 6, 7};
         InstallImage(image);
         ClearMessageBoxLog();
         SetAllocationFailure(c.failAt);
@@ -109,11 +110,11 @@ TEST_F(GrowImageTest, GrowsOrRefusesWithTheCallersMessage)
             EXPECT_TRUE(MessageBoxLog().empty());
         else
             ExpectOneMessage("Told by the caller", "Tavro Error", MB_ICONASTERISK);
-        ASSERT_EQ(ImageBufferSize(), c.size);
+        ASSERT_EQ(ImageBufferSize(), size + c.added);
         Bytes expected = image;
-        expected.resize(c.size, 0);
-        EXPECT_EQ(Bytes(ImageBytes(), ImageBytes() + c.size), expected);
-        EXPECT_EQ(lFileLength, 7);
+        expected.resize(size + c.added, 0);
+        EXPECT_EQ(Bytes(ImageBytes(), ImageBytes() + size + c.added), expected);
+        EXPECT_EQ(lFileLength, LONG(size));
     }
 }
 
