@@ -216,7 +216,7 @@ TEST_F(FileDropTest, NothingIsDroppedWhileADialogIsUp)
     QueueDialogDriver([&](HWND dialog) {
         taken = DragOver(hWnd, *data, true);
         PumpEvents();
-        DrivePress(dialog, IDCANCEL);
+        DrivePress(dialog, ID_DEVICE_CANCEL);
     });
     SendMessage(hWnd, WM_COMMAND, CMD_HARDWARE, 0);
     PumpEvents();

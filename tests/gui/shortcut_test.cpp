@@ -192,7 +192,7 @@ TEST_F(ShortcutWhileModalTest, NoShortcutActsWhileADialogOrAMessageBoxIsUp)
     std::vector<WPARAM> duringDialog = {0};
     QueueDialogDriver([&](HWND dialog) {
         duringDialog = PressAll();
-        DrivePress(dialog, IDCANCEL);
+        DrivePress(dialog, ID_DEVICE_CANCEL);
     });
     SendMessage(hWnd, WM_COMMAND, CMD_HARDWARE, 0);
     PumpEvents();
