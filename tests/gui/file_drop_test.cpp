@@ -126,7 +126,8 @@ TEST_P(DropOpensTest, AsTheCommandLinesFileIsOpened)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DropOpensTest,
-    ::testing::Values(Opened{"Voc", "song.voc", kVoc, false, 0}, Opened{"WavByItsExtension", "TUNE.WAV", kWav, false, 0},
+    ::testing::Values(Opened{"Voc", "song.voc", kVoc, false, 0},
+                      Opened{"WavByItsExtension", "TUNE.WAV", kWav, false, 0},
                       Opened{"SndByItsExtension", "raw.snd", {128, 130, 126}, false, 0},
                       Opened{"OtherNamesAsVoc", "song.data", kVoc, false, 0},
                       Opened{"NameThatIsNotUtf8", "caf\xe9 & co.voc", kVoc, false, 0},

@@ -7,7 +7,6 @@
 #include "view/block_views.h"
 
 #include <QApplication>
-#include <QMenu>
 #include <QTimer>
 
 class ShortcutTest;
@@ -18,8 +17,8 @@ struct Shortcut {
     UINT id;
 };
 const Shortcut kShortcuts[] = {
-    {"Ctrl+N", CMD_NEW}, {"Ctrl+O", CMD_OPEN},   {"Ctrl+S", CMD_SAVE},  {"Ctrl+Shift+S", CMD_SAVEAS}, {"Ctrl+Q", CMD_EXIT},
-    {"Ctrl+X", CMD_CUT}, {"Ctrl+C", CMD_COPY}, {"Ctrl+V", CMD_PASTE}, {"F1", CMD_HELP},
+    {"Ctrl+N", CMD_NEW}, {"Ctrl+O", CMD_OPEN}, {"Ctrl+S", CMD_SAVE},   {"Ctrl+Shift+S", CMD_SAVEAS},
+    {"Ctrl+Q", CMD_EXIT}, {"Ctrl+X", CMD_CUT}, {"Ctrl+C", CMD_COPY}, {"Ctrl+V", CMD_PASTE}, {"F1", CMD_HELP},
 };
 
 // What an action left behind, everything a user or a later command could tell apart.
@@ -56,7 +55,8 @@ struct State {
 void PrintTo(const State& s, std::ostream* os) { *os << s.name; }
 }  // namespace
 
-// A window with a document, opened as the command line's file is or selected in with the mouse.
+// The window with a song opened as the command line's file is, or with its block open and part of
+// it selected with the mouse.
 class DocumentTest : public BlockViewTest {
 public:
     void OpenSong()
@@ -82,7 +82,6 @@ public:
 
 class ShortcutTest : public DocumentTest, public ::testing::WithParamInterface<State> {
 public:
-
     // A fresh window in the state, then `act`; what it left.
     Outcome Run(const std::function<void()>& act)
     {
