@@ -1,0 +1,172 @@
+// The controls as a screen reader meets them: every control of every dialog has the role of its
+// kind, a name and the action a click does; the actions reach the dialog procedure as clicks do
+// (the file dialog's type buttons, which only the procedure checks, included); the value field
+// offers its number and the scroll bars their position, range and arrows.
+#include "edit/effect_dialogs.h"
+#include "platform/resources.h"
+#include "tests/support/view_fixture.h"
+#include "view/file_dialog.h"
+
+#include <fstream>
+
+namespace {
+using Role = QAccessible::Role;
+
+bool Has(const std::vector<std::string>& actions, const char* name)
+{
+    return std::find(actions.begin(), actions.end(), name) != actions.end();
+}
+
+std::string Text(HWND dialog, int id)
+{
+    char text[FILE_NAME_MAX];
+    GetDlgItemText(dialog, id, text, sizeof text);
+    return text;
+}
+
+// Leaves every control to the layer; the unattended driver ends the dialog.
+BOOL Plain(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+}  // namespace
+
+class ControlAccessibilityTest : public BlockViewTest {};
+
+TEST_F(ControlAccessibilityTest, EveryDialogControlHasItsRoleNameAndClick)
+{
+    struct Kind {
+        DialogItemKind kind;
+        Role role;
+        const char* action;  // what a click does, or nullptr for a control a click does nothing to
+    };
+    const Kind kinds[] = {
+        {DialogItemKind::PushButton, QAccessible::Button, "Press"},
+        {DialogItemKind::DefPushButton, QAccessible::Button, "Press"},
+        {DialogItemKind::RadioButton, QAccessible::RadioButton, "Toggle"},
+        {DialogItemKind::CheckBox, QAccessible::CheckBox, "Toggle"},
+        {DialogItemKind::Edit, QAccessible::EditableText, "SetFocus"},
+        {DialogItemKind::Static, QAccessible::StaticText, nullptr},
+        {DialogItemKind::ListBox, QAccessible::List, nullptr},
+        {DialogItemKind::ComboBox, QAccessible::ComboBox, "Press"},
+        {DialogItemKind::ScrollBar, QAccessible::ScrollBar, "Scroll Up"},
+        {DialogItemKind::GroupBox, QAccessible::Grouping, nullptr},
+    };
+    Start();
+    for (const char* name : {"ABOUTBOX", "AMPLIFY", "ECHO", "FILTER", "DATASETTINGS", "INSERTBLOCK", "OPENFILE", "SETTINGSBOX"}) {
+        const DialogResource* resource = FindDialogResource(name);
+        ASSERT_NE(resource, nullptr) << name;
+        QueueDialogDriver([&](HWND dialog) {
+            const std::vector<HWND> controls = ChildWindows(dialog);
+            ASSERT_EQ(controls.size(), resource->items.size());
+            for (std::size_t i = 0; i < controls.size(); ++i) {
+                const DialogItemResource& item = resource->items[i];
+                SCOPED_TRACE(std::string(name) + " control " + std::to_string(item.id));
+                const AccessibleView view = AccessibleOf(controls[i]);
+                const Kind* kind = nullptr;
+                for (const Kind& k : kinds)
+                    if (k.kind == item.kind)
+                        kind = &k;
+                if (!kind)  // the icon and the frames are pictures
+                    continue;
+                EXPECT_EQ(view.role, kind->role);
+                // A text the procedure fills in is empty here.
+                if (item.kind != DialogItemKind::Static || *item.text) {
+                    EXPECT_FALSE(view.name.empty());
+                }
+                EXPECT_TRUE(view.showing);
+                EXPECT_TRUE(view.enabled);
+                if (kind->action) {
+                    EXPECT_TRUE(Has(view.actions, kind->action));
+                }
+                if (item.kind == DialogItemKind::RadioButton || item.kind == DialogItemKind::CheckBox) {
+                    EXPECT_TRUE(view.checkable);
+                }
+                if (item.kind == DialogItemKind::Static) {
+                    EXPECT_EQ(view.text, ControlTextOf(controls[i]));
+                }
+            }
+        });
+        DialogBox(hInst, name, hWnd, Plain);
+    }
+}
+
+// A screen reader chooses .WAV and opens a .WAV file: the procedure hears the click, checks the
+// button and lists the pattern, and the file comes back as a .WAV file.
+TEST_F(ControlAccessibilityTest, TheFileTypeButtonsAreRadioButtonsTheProcedureHearsClicked)
+{
+    Start();
+    std::ofstream(dir_ / "song.wav") << "x";
+    std::strcpy(szFileSpec, (dir_.string() + "/*.voc").c_str());
+    bOpen = 1;
+    AccessibleView before, after;
+    std::string entry;
+    QueueDialogDriver([&](HWND dialog) {
+        HWND wav = GetDlgItem(dialog, 21);
+        before = AccessibleOf(wav);
+        DoAccessibleAction(wav, "Toggle");
+        ASSERT_TRUE(PumpUntil([&] { return IsDlgButtonChecked(dialog, 21) != 0; }));
+        after = AccessibleOf(wav);
+        EXPECT_FALSE(AccessibleOf(GetDlgItem(dialog, 20)).checked);
+        entry = Text(dialog, 16);
+        DriveSetText(dialog, 16, "song.wav");
+        DoAccessibleAction(GetDlgItem(dialog, IDOK), "Press");
+        PumpUntil([&] { return Native(dialog)->dialogEnded; });
+    });
+    int result = DoFileOpenDlg(hInst, hWnd, szFileSpec, ".voc", FILE_DIALOG_ATTR, szFilePath, szFileName);
+    EXPECT_EQ(before.role, QAccessible::RadioButton);
+    EXPECT_EQ(before.name, ".WAV");
+    EXPECT_FALSE(before.checked);
+    EXPECT_TRUE(after.checked);
+    EXPECT_EQ(entry, "*.WAV");
+    EXPECT_EQ(result, 1);
+    EXPECT_STREQ(szFileName, "song.wav");
+    EXPECT_TRUE(bWavFile);
+    EXPECT_FALSE(bVocFile);
+}
+
+TEST_F(ControlAccessibilityTest, TheValueFieldOffersItsNumber)
+{
+    Show(ImageBuilder().Data(156, 0, Bytes(2000, 128)).End().Build());
+    const AccessibleView view = AccessibleOf(hwndstatic);
+    EXPECT_EQ(view.role, QAccessible::StaticText);
+    EXPECT_EQ(view.name, "Data Block, bytes long");
+    EXPECT_EQ(view.text, "2000");
+    EXPECT_TRUE(view.showing);
+}
+
+TEST_F(ControlAccessibilityTest, ScrollBarsOfferPositionRangeAndArrows)
+{
+    // The overview's bar: setting its value drags the thumb there.
+    ImageBuilder builder;
+    for (int i = 0; i < 299; ++i)
+        builder.Marker(WORD(i));
+    Show(builder.End().Build());
+    SendMessage(hWnd, WM_HSCROLL, SB_TOP, 0);  // the handler sets the range
+    int low = -1, high = -1;
+    GetScrollRange(hwndblockscroll, SB_CTL, &low, &high);
+    AccessibleView bar = AccessibleOf(hwndblockscroll);
+    EXPECT_EQ(bar.role, QAccessible::ScrollBar);
+    EXPECT_EQ(bar.name, "Blocks");
+    ASSERT_TRUE(bar.hasValue);
+    EXPECT_EQ(bar.minimum, low);
+    EXPECT_EQ(bar.maximum, high);
+    ASSERT_GT(high, 121);
+    SetAccessibleValue(hwndblockscroll, 120);
+    EXPECT_TRUE(PumpUntil([] { return wFilePos == 120; }));
+    EXPECT_EQ(AccessibleOf(hwndblockscroll).value, 120);
+    DoAccessibleAction(hwndblockscroll, "Scroll Right");
+    EXPECT_TRUE(PumpUntil([] { return wFilePos == 121; }));
+    EXPECT_EQ(AccessibleOf(hwndblockscroll).value, 121);
+
+    // The filter's arrows: up raises the level, as a click on the upper arrow does.
+    std::string level;
+    std::vector<std::string> actions;
+    QueueDialogDriver([&](HWND dialog) {
+        HWND arrows = GetDlgItem(dialog, 2);
+        actions = AccessibleOf(arrows).actions;
+        DoAccessibleAction(arrows, "Scroll Up");
+        PumpUntil([&] { return Text(dialog, 1) != "8"; });
+        level = Text(dialog, 1);
+    });
+    DialogBox(hInst, "FILTER", hWnd, FILTERDLGPROC);
+    EXPECT_TRUE(Has(actions, "Scroll Up") && Has(actions, "Scroll Down"));
+    EXPECT_EQ(level, "9");
+}
