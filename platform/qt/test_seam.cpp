@@ -88,8 +88,11 @@ void RequestClose(HWND frame)
 
 QImage ClientPixels(HWND hwnd)
 {
-    QImage* image = ClientImage(hwnd);
-    return image ? image->copy() : QImage();
+    if (QImage* image = ClientImage(hwnd))
+        return image->copy();
+    // A dialog as its widgets draw it.
+    NativeWindow* n = Native(hwnd);
+    return n && n->kind == NativeKind::Dialog ? n->widget->grab().toImage() : QImage();
 }
 
 COLORREF ClientPixel(HWND hwnd, int x, int y)

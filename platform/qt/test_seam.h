@@ -25,7 +25,7 @@ void FrameSize(HWND frame, int* width, int* height);
 // Closes the top-level window as the user does with the frame's close button.
 void RequestClose(HWND frame);
 
-// Client area pixels of a top-level window.
+// Client area pixels of a top-level window or a dialog.
 QImage ClientPixels(HWND hwnd);
 COLORREF ClientPixel(HWND hwnd, int x, int y);
 // A control's place in its parent's client area.
