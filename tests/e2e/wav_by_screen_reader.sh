@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A screen reader's user opens a .WAV file: File, Open by its keys; in the dialog the ".WAV"
-# button's action over AT-SPI (the procedure checks it and lists *.WAV), the entry's focus action,
-# the name typed, the "OK" button's action. The file opens as a .WAV file (no message box, such as
+# button's action over AT-SPI (the procedure checks it and lists *.WAV), the list line's action
+# (its name goes into the entry), the entry's focus action, the name typed, the "OK" button's
+# action. The file opens as a .WAV file (no message box, such as
 # "Bad file header block!" for a .WAV read as .VOC), and the block value field reads its number
 # of samples (2000) over AT-SPI.
 set -uo pipefail
@@ -47,6 +48,10 @@ wait_until(lambda: checked(wav) and not checked(voc), "the .WAV button's action 
 wait_until(lambda: text_of(entry) == "*.WAV", "the entry reads %r, not *.WAV" % text_of(entry))
 wait_until(lambda: [item.name for item in children(files)][:1] == ["tone.wav"], "the list does not show tone.wav first")
 print(".WAV checked by its action; the entry reads *.WAV; the list shows tone.wav")
+
+# Choosing the line by its action puts the name into the entry, as a click on it does.
+act(children(files)[0], "Toggle")
+wait_until(lambda: text_of(entry) == "tone.wav", "choosing the line left the entry reading %r" % text_of(entry))
 
 act(entry, "SetFocus")
 wait_until(lambda: has(entry, pyatspi.STATE_FOCUSED), "the entry's action did not give it the focus")
