@@ -3,6 +3,7 @@
 // (the file dialog's type buttons, which only the procedure checks, included); the value field
 // offers its number and the scroll bars their position, range and arrows.
 #include "edit/effect_dialogs.h"
+#include "platform/controls.h"
 #include "platform/resources.h"
 #include "tests/support/view_fixture.h"
 #include "view/file_dialog.h"
@@ -85,6 +86,52 @@ TEST_F(ControlAccessibilityTest, EveryDialogControlHasItsRoleNameAndClick)
             }
         });
         DialogBox(hInst, name, hWnd, Plain);
+    }
+}
+
+// A screen reader's action on a button is a click: the parent hears it, an automatic button
+// checks itself and one that its procedure checks stays as it was; a grayed button offers none.
+TEST_F(ControlAccessibilityTest, AButtonsActionIsItsClick)
+{
+    struct Case {
+        DWORD style;
+        Role role;
+        const char* action;
+        bool checkedAfter;
+    };
+    const Case cases[] = {
+        {BS_PUSHBUTTON, QAccessible::Button, "Press", false},
+        {BS_RADIOBUTTON, QAccessible::RadioButton, "Toggle", false},
+        {BS_AUTORADIOBUTTON, QAccessible::RadioButton, "Toggle", true},
+        {BS_CHECKBOX, QAccessible::CheckBox, "Toggle", false},
+        {BS_AUTOCHECKBOX, QAccessible::CheckBox, "Toggle", true},
+    };
+    constexpr int id = 900;  // no command of the window
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        HWND button = CreateWindow("button", "&Loud", WS_CHILD | WS_VISIBLE | c.style, 10, 10, 80, 20, hWnd, id, hInst);
+        ASSERT_NE(button, nullptr);
+        CommandsSeen().clear();
+        const AccessibleView before = AccessibleOf(button);
+        EXPECT_EQ(before.role, c.role);
+        EXPECT_EQ(before.name, "Loud");
+        ASSERT_FALSE(before.actions.empty());
+        EXPECT_EQ(before.actions.front(), c.action);
+        DoAccessibleAction(button, c.action);
+        EXPECT_TRUE(PumpUntil([] { return Count(id) == 1; }));
+        EXPECT_EQ(AccessibleOf(button).checked, c.checkedAfter);
+        EXPECT_EQ(SendMessage(button, BM_GETCHECK, 0, 0) != 0, c.checkedAfter);
+
+        EnableWindow(button, FALSE);
+        const AccessibleView grayed = AccessibleOf(button);
+        EXPECT_FALSE(grayed.enabled);
+        EXPECT_FALSE(Has(grayed.actions, c.action));
+        DoAccessibleAction(button, c.action);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);  // past the click's 100 ms
+        PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+        EXPECT_EQ(Count(id), 1);
+        DestroyWindow(button);
     }
 }
 
