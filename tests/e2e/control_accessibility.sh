@@ -141,7 +141,8 @@ def key(*names):
     subprocess.run(["xdotool", "key", "--clearmodifiers", "--delay", "80", *names], check=True)
 
 def focus_main():
-    ids = subprocess.run(["xdotool", "search", "--name", "^Multimedia Tavro$"], capture_output=True, text=True).stdout.split()
+    ids = subprocess.run(["xdotool", "search", "--name", "^Multimedia Tavro$"],
+                         capture_output=True, text=True).stdout.split()
     if not ids:
         fail("no main window to type into")
     subprocess.run(["xdotool", "windowfocus", "--sync", ids[0]])

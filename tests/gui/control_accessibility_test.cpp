@@ -51,7 +51,8 @@ TEST_F(ControlAccessibilityTest, EveryDialogControlHasItsRoleNameAndClick)
         {DialogItemKind::GroupBox, QAccessible::Grouping, nullptr},
     };
     Start();
-    for (const char* name : {"ABOUTBOX", "AMPLIFY", "ECHO", "FILTER", "DATASETTINGS", "INSERTBLOCK", "OPENFILE", "SETTINGSBOX"}) {
+    for (const char* name :
+         {"ABOUTBOX", "AMPLIFY", "ECHO", "FILTER", "DATASETTINGS", "INSERTBLOCK", "OPENFILE", "SETTINGSBOX"}) {
         const DialogResource* resource = FindDialogResource(name);
         ASSERT_NE(resource, nullptr) << name;
         QueueDialogDriver([&](HWND dialog) {
@@ -128,7 +129,8 @@ TEST_F(ControlAccessibilityTest, AButtonsActionIsItsClick)
         EXPECT_FALSE(grayed.enabled);
         EXPECT_FALSE(Has(grayed.actions, c.action));
         DoAccessibleAction(button, c.action);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);  // past the click's 100 ms
+        // Past the 100 ms after which a click would have come.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
         PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
         EXPECT_EQ(Count(id), 1);
         DestroyWindow(button);

@@ -285,7 +285,8 @@ TEST_F(DialogTest, WrappedTextsShowEveryLine)
         box = ControlRect(control);
         shot = ClientPixels(dialog);
     });
-    DialogBox(hInst, "ABOUTBOX", hWnd, [](HWND, UINT message, WPARAM, LPARAM) -> BOOL { return message == WM_INITDIALOG; });
+    DialogBox(hInst, "ABOUTBOX", hWnd,
+              [](HWND, UINT message, WPARAM, LPARAM) -> BOOL { return message == WM_INITDIALOG; });
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(fits);
     // Rows of the box with ink in them, in runs: one run per line of text.
@@ -303,7 +304,8 @@ TEST_F(DialogTest, WrappedTextsShowEveryLine)
             ++lines.back().second;
         }
     QFontMetrics metrics(LayerFont());
-    const QRect wrapped = metrics.boundingRect(QRect(0, 0, box.right - box.left, 1000), Qt::AlignHCenter | Qt::TextWordWrap, text);
+    const QRect wrapped =
+        metrics.boundingRect(QRect(0, 0, box.right - box.left, 1000), Qt::AlignHCenter | Qt::TextWordWrap, text);
     const int expected = (wrapped.height() + metrics.leading()) / metrics.lineSpacing();
     EXPECT_GE(expected, 2) << "the text wraps in this font";
     ASSERT_EQ(int(lines.size()), expected);
