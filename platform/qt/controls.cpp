@@ -441,6 +441,8 @@ QWidget* MakePushButton(HWND hwnd, const char* text, DWORD, QWidget* parent)
 // button unchecking the others of its group), the others wait for the procedure to check them.
 QWidget* ReportClicks(QAbstractButton* b, HWND hwnd, DWORD style, bool radio)
 {
+    // The groups are ours (CheckInGroup); the accessibility bus still sees a radio button, as
+    // control_accessibility.cpp reports the kind, not Qt's exclusivity.
     b->setAutoExclusive(false);
     bool automatic = (style & BS_TYPEMASK) == BS_AUTORADIOBUTTON || (style & BS_TYPEMASK) == BS_AUTOCHECKBOX;
     QObject::connect(b, &QAbstractButton::toggled, [hwnd, b, automatic, radio](bool checked) {
