@@ -13,7 +13,9 @@ def fail(message):
 
 
 def children(acc):
-    return [acc.getChildAtIndex(i) for i in range(acc.childCount)]
+    """The children that are still there: a window closing takes its own with it."""
+    found = (acc.getChildAtIndex(i) for i in range(acc.childCount))
+    return [child for child in found if child is not None]
 
 
 def has(acc, state):
@@ -27,8 +29,11 @@ def window(role, title, tries=100):
             if app is None or app.name != "tavro":
                 continue
             for top in children(app):
-                if top.getRoleName() == role and top.name == title and has(top, pyatspi.STATE_SHOWING):
-                    return top
+                try:
+                    if top.getRoleName() == role and top.name == title and has(top, pyatspi.STATE_SHOWING):
+                        return top
+                except Exception:  # gone while being read
+                    continue
         time.sleep(0.1)
     return None
 

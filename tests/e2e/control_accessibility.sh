@@ -191,6 +191,11 @@ wait_until(lambda: any(c.getRoleName() == "scroll bar" and c.name == "Sampling R
                        for c in children(client)), "the double click opened no waveform view")
 time.sleep(0.3)
 compare("waveform", read_window(main, "waveform"))
+# The rate's right arrow, clicked by its action, raises the time constant by one.
+rate = find(main, "scroll bar", "Sampling Rate")
+act(rate, "Scroll Right")
+wait_until(lambda: rate.queryValue().currentValue == 132, "the action Scroll Right left the rate's bar at %g"
+           % rate.queryValue().currentValue)
 
 for title, keys in [("Amplify Sound", ["alt+c", "a"]), ("Echo", ["alt+c", "e"]), ("Filter Sound", ["alt+c", "f"])]:
     walk_dialog(title, keys, "Cancel")
