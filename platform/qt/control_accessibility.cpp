@@ -143,7 +143,13 @@ public:
     }
 
     // The text interface: the whole text, nothing selectable.
-    QString text(int start, int end) const override { return Label()->text().mid(start, end - start); }
+    QString text(int start, int end) const override
+    {
+        const QString all = Label()->text();
+        if (end < 0 || end > all.size())
+            end = int(all.size());
+        return start < 0 || start >= end ? QString() : all.mid(start, end - start);
+    }
     int characterCount() const override { return int(Label()->text().size()); }
     void selection(int, int* start, int* end) const override { *start = *end = 0; }
     int selectionCount() const override { return 0; }
