@@ -21,7 +21,10 @@ if [ -z "${TAVRO_PRIVATE_BUS:-}" ]; then
 fi
 
 source "$here/common.bash"
-on_failure() { [ -f "$work/tavro.log" ] && sed 's/^/tavro: /' "$work/tavro.log"; }
+on_failure() {
+  [ -f "$work/tavro.log" ] && sed 's/^/tavro: /' "$work/tavro.log"
+  [ -f "$work/xvfb.log" ] && sed 's/^/Xvfb: /' "$work/xvfb.log"
+}
 start_display
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 
