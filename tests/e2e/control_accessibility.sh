@@ -2,7 +2,8 @@
 # Starts tavro under its own Xvfb and a private D-Bus session with the accessibility bridge on and
 # walks, over AT-SPI as a screen reader does, every control of the main window (the overview and
 # the waveform view) and of every dialog (opened with the menus' keys, closed with the actions of
-# their buttons): each must have what its kind needs (a name, the action a click does, a value
+# their buttons), the About box's wrapped description checked on a screenshot to show every line
+# whole: each must have what its kind needs (a name, the action a click does, a value
 # for a scroll bar, a text for a label or an edit), and the controls of each window, with their
 # states, must read as the table below says (a * stands for what the machine decides: its sound
 # devices and their driver's version).
@@ -173,6 +174,42 @@ def walk_dialog(title, keys, closer):
     if not wait_gone("dialog", title):
         fail("the action %s of \"%s\" did not close \"%s\"" % ("Press", closer, title))
 
+def ink_lines(label):
+    """Runs of screen rows with text ink inside the label's box, as (first row, rows), and the
+    box's height."""
+    box = label.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    shot = work_dir + "/about.ppm"
+    subprocess.run(["import", "-window", "root", "-depth", "8", shot], check=True)
+    data = open(shot, "rb").read()
+    magic, w, h, depth, pixels = data.split(maxsplit=4)
+    w = int(w)
+    def inked(y):
+        row = pixels[3 * (y * w + box.x):3 * (y * w + box.x + box.width)]
+        return any(max(row[i:i + 3]) < 100 for i in range(0, len(row), 3))  # black text
+    lines = []
+    for y in range(box.y, box.y + box.height):
+        if inked(y):
+            if lines and lines[-1][0] + lines[-1][1] == y:
+                lines[-1][1] += 1
+            else:
+                lines.append([y, 1])
+    return lines, box
+
+# The About box's description wraps: on the screen every line shows whole inside its box, none
+# cut by its lower edge or shorter than the others' letters.
+about = window("dialog", "About Tavro")
+if about is None:
+    fail("the About box does not greet over AT-SPI")
+time.sleep(0.3)
+lines, box = ink_lines(find(about, "label", "Digital Recorder/Player/Editor for Multimedia Windows"))
+print("the About box's description: %d lines of ink, rows %s, in the box %d,%d %dx%d"
+      % (len(lines), lines, box.x, box.y, box.width, box.height))
+if len(lines) < 2:
+    fail("the description shows %d lines" % len(lines))
+if lines[-1][0] + lines[-1][1] >= box.y + box.height:
+    fail("the description's last line is cut by its box")
+if min(rows for _, rows in lines) < max(rows for _, rows in lines) // 2:
+    fail("a line of the description shows only part of its letters: %s" % lines)
 walk_dialog("About Tavro", None, "OK")
 main = window("frame", "Multimedia Tavro")
 if main is None:
