@@ -148,15 +148,15 @@ TEST_F(ControlAccessibilityTest, TheFileTypeButtonsAreRadioButtonsTheProcedureHe
     AccessibleView before, after;
     std::string entry;
     QueueDialogDriver([&](HWND dialog) {
-        HWND wav = GetDlgItem(dialog, 21);
+        HWND wav = GetDlgItem(dialog, ID_FILE_WAV);
         before = AccessibleOf(wav);
         DoAccessibleAction(wav, "Toggle");
-        ASSERT_TRUE(PumpUntil([&] { return IsDlgButtonChecked(dialog, 21) != 0; }));
+        ASSERT_TRUE(PumpUntil([&] { return IsDlgButtonChecked(dialog, ID_FILE_WAV) != 0; }));
         after = AccessibleOf(wav);
-        EXPECT_FALSE(AccessibleOf(GetDlgItem(dialog, 20)).checked);
-        entry = Text(dialog, 16);
-        DriveSetText(dialog, 16, "song.wav");
-        DoAccessibleAction(GetDlgItem(dialog, IDOK), "Press");
+        EXPECT_FALSE(AccessibleOf(GetDlgItem(dialog, ID_FILE_VOC)).checked);
+        entry = Text(dialog, ID_FILE_ENTRY);
+        DriveSetText(dialog, ID_FILE_ENTRY, "song.wav");
+        DoAccessibleAction(GetDlgItem(dialog, ID_FILE_OK), "Press");
         PumpUntil([&] { return Native(dialog)->dialogEnded; });
     });
     int result = DoFileOpenDlg(hInst, hWnd, szFileSpec, ".voc", FILE_DIALOG_ATTR, szFilePath, szFileName);
@@ -209,11 +209,11 @@ TEST_F(ControlAccessibilityTest, ScrollBarsOfferPositionRangeAndArrows)
     std::string level;
     std::vector<std::string> actions;
     QueueDialogDriver([&](HWND dialog) {
-        HWND arrows = GetDlgItem(dialog, 2);
+        HWND arrows = GetDlgItem(dialog, ID_FILTER_ARROWS);
         actions = AccessibleOf(arrows).actions;
         DoAccessibleAction(arrows, "Scroll Up");
-        PumpUntil([&] { return Text(dialog, 1) != "8"; });
-        level = Text(dialog, 1);
+        PumpUntil([&] { return Text(dialog, ID_FILTER_LEVEL) != "8"; });
+        level = Text(dialog, ID_FILTER_LEVEL);
     });
     DialogBox(hInst, "FILTER", hWnd, FILTERDLGPROC);
     EXPECT_TRUE(Has(actions, "Scroll Up") && Has(actions, "Scroll Down"));

@@ -280,7 +280,7 @@ TEST_F(DialogTest, WrappedTextsShowEveryLine)
     bool fits = false;
     QueueDialogDriver([&](HWND dialog) {
         PumpEvents();
-        HWND control = GetDlgItem(dialog, 102);
+        HWND control = GetDlgItem(dialog, ID_ABOUT_SUBTITLE);
         fits = ControlTextFits(control);
         box = ControlRect(control);
         shot = ClientPixels(dialog);
