@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <utility>
+#include <vector>
+
 namespace {
 // What a click on a control does happens after the bus's call has returned, as a click comes
 // from the event loop: the procedure may run a dialog or a message box.
