@@ -91,8 +91,11 @@ void RequestClose(HWND frame)
 
 QImage ClientPixels(HWND hwnd)
 {
-    QImage* image = ClientImage(hwnd);
-    return image ? image->copy() : QImage();
+    if (QImage* image = ClientImage(hwnd))
+        return image->copy();
+    // A dialog as its widgets draw it.
+    NativeWindow* n = Native(hwnd);
+    return n && n->kind == NativeKind::Dialog ? n->widget->grab().toImage() : QImage();
 }
 
 COLORREF ClientPixel(HWND hwnd, int x, int y)
@@ -297,6 +300,51 @@ std::string AccessibleNameOf(HWND control)
     NativeWindow* n = Native(control);
     QAccessibleInterface* a = n ? QAccessible::queryAccessibleInterface(n->widget) : nullptr;
     return a ? a->text(QAccessible::Name).toStdString() : std::string();
+}
+
+AccessibleView AccessibleOf(HWND control)
+{
+    AccessibleView view;
+    NativeWindow* n = Native(control);
+    QAccessibleInterface* a = n ? QAccessible::queryAccessibleInterface(n->widget) : nullptr;
+    if (!a)
+        return view;
+    view.role = a->role();
+    view.name = a->text(QAccessible::Name).toStdString();
+    if (QAccessibleTextInterface* text = a->textInterface())
+        view.text = text->text(0, text->characterCount()).toStdString();
+    if (QAccessibleValueInterface* value = a->valueInterface()) {
+        view.hasValue = true;
+        view.value = value->currentValue().toDouble();
+        view.minimum = value->minimumValue().toDouble();
+        view.maximum = value->maximumValue().toDouble();
+    }
+    if (QAccessibleActionInterface* actions = a->actionInterface())
+        for (const QString& name : actions->actionNames())
+            view.actions.push_back(name.toStdString());
+    QAccessible::State state = a->state();
+    view.enabled = !state.disabled;
+    view.focused = state.focused;
+    view.checkable = state.checkable;
+    view.checked = state.checked;
+    view.showing = !state.invisible;
+    return view;
+}
+
+void DoAccessibleAction(HWND control, const char* name)
+{
+    NativeWindow* n = Native(control);
+    QAccessibleInterface* a = n ? QAccessible::queryAccessibleInterface(n->widget) : nullptr;
+    if (QAccessibleActionInterface* actions = a ? a->actionInterface() : nullptr)
+        actions->doAction(QString::fromUtf8(name));
+}
+
+void SetAccessibleValue(HWND control, double value)
+{
+    NativeWindow* n = Native(control);
+    QAccessibleInterface* a = n ? QAccessible::queryAccessibleInterface(n->widget) : nullptr;
+    if (QAccessibleValueInterface* v = a ? a->valueInterface() : nullptr)
+        v->setCurrentValue(value);
 }
 
 bool ControlTextFits(HWND control)

@@ -5,6 +5,7 @@
 #include "platform/dialog.h"
 #include "platform/menu.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QMimeData>
 
@@ -25,7 +26,7 @@ void FrameSize(HWND frame, int* width, int* height);
 // Closes the top-level window as the user does with the frame's close button.
 void RequestClose(HWND frame);
 
-// Client area pixels of a top-level window.
+// Client area pixels of a top-level window or a dialog.
 QImage ClientPixels(HWND hwnd);
 COLORREF ClientPixel(HWND hwnd, int x, int y);
 // A control's place in its parent's client area.
@@ -54,6 +55,20 @@ std::vector<HWND> ChildWindows(HWND parent);
 bool ControlTextFits(HWND control);
 // The name a screen reader speaks for a control.
 std::string AccessibleNameOf(HWND control);
+// A control as a screen reader meets it: role, name, the text its text interface offers, its
+// value and range (when it has a value), its actions and its states.
+struct AccessibleView {
+    QAccessible::Role role = QAccessible::NoRole;
+    std::string name, text;
+    bool hasValue = false;
+    double value = 0, minimum = 0, maximum = 0;
+    std::vector<std::string> actions;
+    bool enabled = false, focused = false, checkable = false, checked = false, showing = false;
+};
+AccessibleView AccessibleOf(HWND control);
+// A screen reader runs the control's action `name`, or sets its value.
+void DoAccessibleAction(HWND control, const char* name);
+void SetAccessibleValue(HWND control, double value);
 
 // The next dialog runs `driver` inside its loop, after WM_INITDIALOG; a dialog still open when
 // its driver returns is cancelled.

@@ -5,8 +5,13 @@
 
 work=$(mktemp -d)
 pids=()
+# The processes are waited for (a few seconds at most): an X server still shutting down removes
+# its sockets and lock after the next script's server has taken the same display number.
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do
+    for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
