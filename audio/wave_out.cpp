@@ -518,15 +518,15 @@ MMRESULT waveOutOpen(HWAVEOUT* handle, UINT id, const WAVEFORMAT* format, DWORD_
         OutputStream* stream = FindIdle(device, rate);
         if (flags & WAVE_FORMAT_QUERY) {
             StreamShape shape;
-            return stream || ChooseShape(device, false, rate, &shape) ? MMSYSERR_NOERROR : WAVERR_BADFORMAT;
+            return stream ? MMSYSERR_NOERROR : ChooseShape(device, false, rate, &shape);
         }
         if (!stream) {
             // Free the device first: what is left of another rate, and a stream that failed.
             CloseStreams([](OutputStream& s, PaDeviceIndex d, DWORD) { return s.device == d; }, device, rate, true,
                          outbox);
             StreamShape shape;
-            if (!ChooseShape(device, false, rate, &shape))
-                return WAVERR_BADFORMAT;
+            if (MMRESULT r = ChooseShape(device, false, rate, &shape); r != MMSYSERR_NOERROR)
+                return r;
             if (MMRESULT r = OpenStream(device, rate, shape, &stream); r != MMSYSERR_NOERROR)
                 return r;
         }
