@@ -71,8 +71,22 @@ std::vector<std::string> EnvironmentWithout(const std::string& name)
     return env;
 }
 
+// Whether this build runs under ThreadSanitizer.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kThreadSanitizer = __has_feature(thread_sanitizer);
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
+// The machine's own configuration may load sound server plugins (PulseAudio's runs a thread of
+// its own in libpulse, which ThreadSanitizer finds races in): the other tests give PortAudio a
+// configuration of their own, and this one runs in the builds without ThreadSanitizer.
 TEST(QuietStart, NoNoiseWithTheSystemConfiguration)
 {
+    if (kThreadSanitizer)
+        GTEST_SKIP() << "the system's sound plugins are not built for ThreadSanitizer";
     int status = -1;
     EXPECT_EQ(ProbeOutput(EnvironmentWithout("ALSA_CONFIG_PATH"), &status), "");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
