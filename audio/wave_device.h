@@ -149,6 +149,10 @@ MMRESULT waveOutRestart(HWAVEOUT h);
 // Silences the device at once, dropping what it still holds, and returns every queued buffer
 // (MM_WOM_DONE each, posted).
 MMRESULT waveOutReset(HWAVEOUT h);
+// Milliseconds of the sound written to output device id (open or closed since) that the device
+// has yet to take: a buffer written that much later follows it with no gap. The device's latency
+// is left out, as it delays a buffer written later just as much. 0 when it holds none.
+DWORD waveOutGetSoundLeft(UINT id);
 // Bytes of the caller's buffers played since the open or the last reset.
 MMRESULT waveOutGetPosition(HWAVEOUT h, MMTIME* time, UINT size);
 MMRESULT waveOutClose(HWAVEOUT h);

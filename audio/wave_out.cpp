@@ -16,6 +16,7 @@
 #include "audio/wave_seam.h"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <deque>
 #include <map>
@@ -64,6 +65,7 @@ struct OutputStream {
     // The calling thread's, under HostLock.
     std::deque<Chunk*> inFlight;  // written and not yet played out, in order
     std::uint64_t lastSerial = 0;
+    std::uint64_t written = 0;  // bytes written
     std::uint32_t epoch = 0;
     std::uintptr_t owner = 0;
     Clock::time_point idleSince;
@@ -77,9 +79,11 @@ struct OutputStream {
     std::atomic<bool> finished{false};
     std::atomic<bool> restarting{false};  // stopped on purpose, to be started again
     std::atomic<double> soundEnd{0};  // stream time when the last sample taken went to the device
+    std::atomic<std::uint64_t> taken{0};  // bytes written that the device has taken (or dropped)
 
     // The callback's own.
     std::uint64_t seenFlush = 0;
+    std::uint64_t takenOwn = 0;  // bytes taken from the queue, into the converter's stage too
     bool filling = true;  // the device's buffer is being filled at the start, faster than it plays
     std::size_t framesOut = 0;  // frames given to the device while filling
     Resampler resampler;
@@ -107,17 +111,18 @@ struct OutputStream {
     template <class Put>
     std::size_t Take(std::size_t max, Put put)
     {
-        std::size_t taken = 0;
-        for (std::size_t i = 0; i < toPlay.Size() && taken < max; ++i) {
+        std::size_t got = 0;
+        for (std::size_t i = 0; i < toPlay.Size() && got < max; ++i) {
             Chunk* c = toPlay.At(i);
-            std::size_t n = std::min(max - taken, c->size - c->pos);
+            std::size_t n = std::min(max - got, c->size - c->pos);
             for (std::size_t k = 0; k < n; ++k)
                 put(c->bytes[c->pos + k]);
             c->pos += n;
             Count(c, n);
-            taken += n;
+            got += n;
         }
-        return taken;
+        takenOwn += got;
+        return got;
     }
 
     // Drops the chunks a reset has flushed; true when a reset was met.
@@ -129,6 +134,7 @@ struct OutputStream {
         while (toPlay.Size() > 0 && toPlay.At(0)->serial <= f) {
             if (!events.Push({toPlay.At(0), true}))
                 return true;  // the rest at the next callback
+            takenOwn += toPlay.At(0)->size - toPlay.At(0)->pos;
             toPlay.Pop();
         }
         seenFlush = f;
@@ -263,6 +269,8 @@ int Play(const void*, void* output, unsigned long frames, const PaStreamCallback
     std::fill(out + made * s->shape.channels, out + frames * s->shape.channels, std::int16_t{0});
     if (!paused && s->Report(frames))
         wake = true;
+    // What waits in the converter's stage is not yet sounding.
+    s->taken.store(s->takenOwn - (s->stageFill - s->stageUsed), std::memory_order_release);
     if (wake)
         RaiseWake(outputWake);
     ProbeCallback(false);
@@ -290,6 +298,7 @@ struct OutputHandle {
 
 // Under HostLock.
 std::vector<std::unique_ptr<OutputStream>> streams;
+DWORD extraSoundLeft = 0;  // the test seam's
 std::map<std::uintptr_t, OutputHandle> handles;
 
 OutputHandle* Find(HWAVEOUT h)
@@ -499,6 +508,12 @@ bool sound::OutputInUse() { return !handles.empty() || !streams.empty(); }
 
 void CloseIdleWaveStreams() { SettleOutputStreams(); }
 
+void AddSoundLeft(unsigned ms)
+{
+    std::lock_guard<std::mutex> guard(HostLock());
+    extraSoundLeft = ms;
+}
+
 MMRESULT waveOutOpen(HWAVEOUT* handle, UINT id, const WAVEFORMAT* format, DWORD_PTR callback, DWORD_PTR, DWORD flags)
 {
     // A stream at another rate on the device goes once its last sound is heard (a hw: device takes
@@ -575,6 +590,7 @@ MMRESULT waveOutWrite(HWAVEOUT h, WAVEHDR* hdr, UINT)
         std::copy(hdr->lpData, hdr->lpData + hdr->dwBufferLength, c->bytes.get());
         auto value = reinterpret_cast<std::uintptr_t>(h);
         c->size = hdr->dwBufferLength;
+        s.written += c->size;
         c->serial = ++s.lastSerial;
         c->epoch = s.epoch;
         c->owner = value;
@@ -625,6 +641,21 @@ MMRESULT waveOutReset(HWAVEOUT h)
         MarkPostedDone(reinterpret_cast<std::uintptr_t>(h), true);
         return MMSYSERR_NOERROR;
     });
+}
+
+DWORD waveOutGetSoundLeft(UINT id)
+{
+    std::lock_guard<std::mutex> guard(HostLock());
+    PaDeviceIndex device;
+    if (!DeviceAt(false, id, &device))
+        return 0;
+    double left = 0;
+    for (auto& s : streams) {
+        std::uint64_t taken = s->taken.load(std::memory_order_acquire);
+        if (s->device == device && !s->finished.load() && s->written > taken)
+            left = std::max(left, static_cast<double>(s->written - taken) / s->rate);
+    }
+    return static_cast<DWORD>(std::lround(left * 1000)) + extraSoundLeft;
 }
 
 MMRESULT waveOutGetPosition(HWAVEOUT h, MMTIME* time, UINT)

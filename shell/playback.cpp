@@ -120,14 +120,15 @@ int PlayData()
         break;
     case BLOCK_SILENCE:
         if (!bRest) {
-            dwSilenceStart = GetCurrentTime();
+            // It begins where the sound before it ends: what the device has still to take of it.
+            dwSilenceStart = GetCurrentTime() + waveOutGetSoundLeft(idwaveout);
             bRest = 1;
             bFirstRest = 1;
         } else {
             bFirstRest = 0;
             const LONG rate = 1000000 / (256 - LONG(head[6]));
             const double duration = (head[5] * 256.0 + head[4]) * 1000.0 / rate;
-            if (DWORD(GetCurrentTime() - dwSilenceStart) > duration) {
+            if (LONG(GetCurrentTime() - dwSilenceStart) > duration) {  // not yet begun: negative
                 bRest = 0;
                 spDBHeader = past;
             } else {
