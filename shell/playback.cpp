@@ -65,6 +65,13 @@ bool RepeatStillThere()
     }
     return p < size && image[p] == BLOCK_REPEAT_START && NextBlock(image, p, size) == lpRepeatStart;
 }
+// The block information strip is redrawn for the next block.
+void StepToNextBlock()
+{
+    RECT strip{0, LONG(0.79 * double(ysize)), xsize, ysize};
+    InvalidateRect(hWnd, &strip, TRUE);
+    ++wCurrentBlock;
+}
 }  // namespace
 
 bool OpenOutputDevice(HWND hwnd, const char* caption, bool beep)
@@ -131,6 +138,9 @@ int PlayData()
             if (LONG(GetCurrentTime() - dwSilenceStart) > duration) {  // not yet begun: negative
                 bRest = 0;
                 spDBHeader = past;
+                // The next block plays in this cycle: another empty buffer would lengthen the silence.
+                StepToNextBlock();
+                return PlayData();
             } else {
                 SendMessage(hWnd, WM_TIMER, POSITION_TIMER, 0);
             }
@@ -267,11 +277,8 @@ void WomDone(HWND hwnd)
         bPlay = 0;
         return;
     }
-    if (!bRest) {
-        RECT strip{0, LONG(0.79 * double(ysize)), xsize, ysize};
-        InvalidateRect(hwnd, &strip, TRUE);
-        ++wCurrentBlock;
-    }
+    if (!bRest)
+        StepToNextBlock();
     PlayData();
 }
 
