@@ -17,12 +17,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
 #include <new>
 #include <thread>
+#include <vector>
 
 using namespace sound;
 
@@ -66,6 +68,7 @@ struct OutputStream {
     std::deque<Chunk*> inFlight;  // written and not yet played out, in order
     std::uint64_t lastSerial = 0;
     std::uint64_t written = 0;  // bytes written
+    bool pauseKept = false;  // a pause stopped the stream and kept what was unheard
     std::uint32_t epoch = 0;
     std::uintptr_t owner = 0;
     Clock::time_point idleSince;
@@ -92,6 +95,12 @@ struct OutputStream {
     std::size_t zerosFed = 0;  // silence fed to the converter since the last input
     std::size_t zerosToQuiet = 0;  // enough silence to have flushed the converter
     float converted[kConverted] = {};
+    // The frames last given to the device, to give again those a pause kept from being heard.
+    std::vector<std::int16_t> given;  // a ring of whole frames, sized at the open
+    std::size_t givenAt = 0, givenCount = 0;  // next sample to write; frames held
+    double heardEnd = 0;  // seconds on the steady clock when the last frame given is heard, or 0
+    std::vector<std::int16_t> replay;  // what a pause kept back, to play first at the restart
+    std::size_t replayAt = 0, replayLeft = 0;  // in frames
 
     ~OutputStream()
     {
@@ -138,6 +147,7 @@ struct OutputStream {
             toPlay.Pop();
         }
         seenFlush = f;
+        replayLeft = 0;  // a reset drops what a pause kept back too
         resampler.Reset();
         stageUsed = stageFill = 0;
         zerosFed = zerosToQuiet;
@@ -208,7 +218,7 @@ struct OutputStream {
             filling = false;
             return 0;
         }
-        double queued = 0;
+        double queued = static_cast<double>(replayLeft) * rate / shape.deviceRate;
         for (std::size_t i = 0; i < toPlay.Size(); ++i)
             queued += static_cast<double>(toPlay.At(i)->size - toPlay.At(i)->pos);
         if (queued == 0)
@@ -217,6 +227,52 @@ struct OutputStream {
         double toFill = (latency + period - ahead) * shape.deviceRate;
         double short_ = toFill - queued * shape.deviceRate / rate;
         return short_ <= 0 ? 0 : std::min(frames, static_cast<std::size_t>(short_));
+    }
+
+    // Gives what a pause kept back first; returns the frames filled.
+    std::size_t Replay(std::int16_t* out, std::size_t frames)
+    {
+        std::size_t n = std::min(frames, replayLeft);
+        std::copy_n(replay.data() + replayAt * shape.channels, n * shape.channels, out);
+        replayAt += n;
+        replayLeft -= n;
+        return n;
+    }
+
+    // Keeps the frames given to the device that it had not played by `now`, the steady clock's
+    // time as it stopped: they play first when the stream goes on. Only while no callback runs.
+    void KeepUnheard(double now)
+    {
+        double unheard = (heardEnd - now) * shape.deviceRate;
+        std::size_t n = unheard <= 0 ? 0 : std::min(givenCount, static_cast<std::size_t>(unheard));
+        // Still unplayed from an earlier pause: after these, as the device would have played them.
+        std::size_t rest = std::min(replayLeft, replay.size() / shape.channels - n);
+        std::memmove(replay.data() + n * shape.channels, replay.data() + replayAt * shape.channels,
+                     rest * shape.channels * sizeof(std::int16_t));
+        std::size_t ringFrames = given.size() / shape.channels;
+        std::size_t from = (givenAt / shape.channels + ringFrames - n) % ringFrames;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int16_t* frame = given.data() + ((from + i) % ringFrames) * shape.channels;
+            std::copy_n(frame, shape.channels, replay.data() + i * shape.channels);
+        }
+        replayAt = 0;
+        replayLeft = n + rest;
+        givenCount = 0;
+    }
+
+    // Remembers the frames given, and when the last of them is heard.
+    void Given(const std::int16_t* out, std::size_t frames, const PaStreamCallbackTimeInfo* time)
+    {
+        std::size_t samples = frames * shape.channels;
+        for (std::size_t i = samples > given.size() ? samples - given.size() : 0; i < samples; ++i) {
+            given[givenAt] = out[i];
+            givenAt = (givenAt + 1) % given.size();
+        }
+        givenCount = std::min(givenCount + frames, given.size() / shape.channels);
+        // A device that holds nothing before this buffer (a file) plays what it is given at once.
+        double delay = time->outputBufferDacTime > 0 ? time->outputBufferDacTime - time->currentTime : 0;
+        double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+        heardEnd = delay > 0 ? now + delay + static_cast<double>(frames) / shape.deviceRate : 0;
     }
 
     // Reports each buffer, in order, once what is left up to its end is within the lead: two
@@ -258,8 +314,10 @@ int Play(const void*, void* output, unsigned long frames, const PaStreamCallback
     if (!paused) {
         std::size_t silence = s->LeadingSilence(time, frames);
         std::fill(out, out + silence * s->shape.channels, std::int16_t{0});
-        std::int16_t* rest = out + silence * s->shape.channels;
-        made = silence + (s->resample ? s->FillConverted(rest, frames - silence) : s->FillDirect(rest, frames - silence));
+        std::size_t kept = s->Replay(out + silence * s->shape.channels, frames - silence);
+        std::int16_t* rest = out + (silence + kept) * s->shape.channels;
+        std::size_t left = frames - silence - kept;
+        made = silence + kept + (s->resample ? s->FillConverted(rest, left) : s->FillDirect(rest, left));
         if (made > silence) {
             s->filling = false;  // once sound has begun, silence would break it
             s->soundEnd.store(time->currentTime + static_cast<double>(frames) / s->shape.deviceRate,
@@ -267,6 +325,8 @@ int Play(const void*, void* output, unsigned long frames, const PaStreamCallback
         }
     }
     std::fill(out + made * s->shape.channels, out + frames * s->shape.channels, std::int16_t{0});
+    if (!paused)
+        s->Given(out, frames, time);
     if (!paused && s->Report(frames))
         wake = true;
     // What waits in the converter's stage is not yet sounding.
@@ -433,6 +493,15 @@ MMRESULT OpenStream(PaDeviceIndex device, DWORD rate, const StreamShape& shape, 
         return ResultFromPaError(e);
     if (const PaStreamInfo* info = Pa_GetStreamInfo(s->pa))
         s->latency = info->outputLatency;
+    try {
+        // What the device may hold: its latency and a generous buffer, a second at least.
+        auto frames = static_cast<std::size_t>((std::max(s->latency, 0.5) + 0.5) * shape.deviceRate);
+        s->given.assign(frames * shape.channels, 0);
+        s->replay.assign(frames * shape.channels, 0);
+    } catch (const std::bad_alloc&) {
+        Pa_CloseStream(s->pa);
+        return MMSYSERR_NOMEM;
+    }
     Pa_SetStreamFinishedCallback(s->pa, Finished);
     e = Pa_StartStream(s->pa);
     if (e != paNoError) {
@@ -446,13 +515,15 @@ MMRESULT OpenStream(PaDeviceIndex device, DWORD rate, const StreamShape& shape, 
 
 // Silences at once what the device still holds of the stream's sound (which would otherwise
 // play on for its latency after a Stop): the stream is stopped, dropping it, and started again.
-void DropHeldSound(OutputStream& s)
+// The stream is stopped, dropping what the device holds, and started again; `stopped` runs in
+// between, while no callback runs, with the steady clock's time as it stopped.
+template <class Stopped>
+void RestartStream(OutputStream& s, Stopped stopped)
 {
-    if (Quiet(s))
-        return;  // nothing is sounding, or the stream plays no more
     s.restarting.store(true);
     Pa_AbortStream(s.pa);
-    // The callback is not running: its side starts afresh, filling the device again.
+    stopped(std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
+    // The callback's side starts afresh, filling the device again.
     s.filling = true;
     s.framesOut = 0;
     PaError e = Pa_StartStream(s.pa);
@@ -461,6 +532,12 @@ void DropHeldSound(OutputStream& s)
         s.finished.store(true);  // a failed device: closed at the next open
         RaiseWake(outputWake);
     }
+}
+
+void DropHeldSound(OutputStream& s)
+{
+    if (!Quiet(s))  // otherwise nothing is sounding, or the stream plays no more
+        RestartStream(s, [](double) {});
 }
 
 // A new position epoch: the callback counts only the buffers written in it.
@@ -549,6 +626,7 @@ MMRESULT waveOutOpen(HWAVEOUT* handle, UINT id, const WAVEFORMAT* format, DWORD_
         std::uintptr_t value = NewHandleValue();
         stream->owner = value;
         stream->paused.store(false);
+        stream->pauseKept = false;
         NewEpoch(*stream);
         OutputHandle& o = handles[value];
         o.window = window;
@@ -605,15 +683,30 @@ MMRESULT waveOutWrite(HWAVEOUT h, WAVEHDR* hdr, UINT)
     });
 }
 
+// A pause silences at once what the device holds, keeping what it had not played to play first
+// at the restart, which drops the silence the device took while paused: both are heard at once.
 static MMRESULT SetPaused(HWAVEOUT h, bool paused)
 {
     return OnHandle(h, Find, [paused](OutputHandle& o, Outbox& outbox) {
+        OutputStream& s = *o.stream;
+        if (paused == o.paused)
+            return MMSYSERR_NOERROR;
         o.paused = paused;
         if (!paused)
             outbox.swap(o.held);
-        o.stream->paused.store(paused, std::memory_order_release);
+        bool sounding = paused ? !Quiet(s) : s.pauseKept || !s.inFlight.empty();
+        if (sounding && !s.finished.load() && Pa_IsStreamActive(s.pa) == 1) {
+            RestartStream(s, [&s, paused](double now) {
+                if (paused)
+                    s.KeepUnheard(now);
+                s.paused.store(paused, std::memory_order_release);
+            });
+        } else {
+            s.paused.store(paused, std::memory_order_release);
+        }
+        s.pauseKept = paused && sounding;
         if (!paused)
-            Service(*o.stream, outbox);
+            Service(s, outbox);
         return MMSYSERR_NOERROR;
     });
 }

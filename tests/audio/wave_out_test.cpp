@@ -202,6 +202,24 @@ TEST_F(WaveOutTest, TheSoundLeftIsWhatTheDeviceHasYetToTake)
     ForceDeviceShape(0, 0);
 }
 
+TEST_F(WaveOutTest, PausesInTheMiddleOfABufferLoseAndRepeatNothing)
+{
+    HWAVEOUT h = Open(8000);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_OPEN) == 1; }));
+    Bytes data = Pattern(50000, 9);
+    WAVEHDR hdr{};
+    Write(h, hdr, data);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
+        PumpFor(20);
+        ASSERT_EQ(waveOutRestart(h), MMSYSERR_NOERROR);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 1; }));
+    EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+    CloseIdleWaveStreams();
+    EXPECT_EQ(Audible(PlayedBytes()), data) << "every sample once, in order";
+}
+
 TEST_F(WaveOutTest, RefusesWhatItCannotDo)
 {
     struct Case {
