@@ -649,8 +649,7 @@ void MeasurePause(int runs)
     const Bytes data = Noise(std::size_t(options.rate) * 3, 33);
     const Bytes image = ImageBuilder().Data(TimeConstant(options.rate), 0, data).End().Build();
     const double latency = std::max(SinkLatency(), 0.0);
-    std::vector<double> holds, resumes, stops;
-    int exact = 0;
+    std::vector<double> holds, resumes, stops, shifts;  // shifts: samples skipped (< 0: played again)
     for (int run = 0; run < runs; ++run) {
         InstallImage(image);
         const double sent = Now();
@@ -673,16 +672,25 @@ void MeasurePause(int runs)
         const std::vector<std::int16_t> heard = monitor.Between(sent - 0.05, stopped + 1.0, &first);
         const Heard before = ComesOut(heard, 0, data);
         const std::size_t held = before.at + before.same;  // the first silent sample of the pause
-        const Bytes rest(data.begin() + long(before.same), data.end());
-        const Heard after = ComesOut(heard, held, rest);
-        if (before.same == 0 || after.at >= heard.size()) {
+        std::size_t back = held;
+        while (back < heard.size() && heard[back] == 0)
+            ++back;
+        // Where the sound came back in the data: the first run of 8 samples that matches.
+        long from = -1;
+        for (std::size_t k = 0; back + 8 <= heard.size() && k + 8 <= data.size() && from < 0; ++k)
+            if (std::equal(heard.begin() + long(back), heard.begin() + long(back) + 8, data.begin() + long(k),
+                           [](std::int16_t h, BYTE d) { return h == Sample(d); }))
+                from = long(k);
+        auto last = std::find_if(heard.rbegin(), heard.rend(), [](std::int16_t x) { return x != 0; });
+        if (before.same == 0 || from < 0 || last == heard.rend()) {
             CannotMeasure("pause: the sound did not hold and come back");
             return;
         }
         holds.push_back(monitor.TimeOf(double(first + held)) - paused + latency);
-        resumes.push_back(monitor.TimeOf(double(first + after.at)) - resumed + latency);
-        stops.push_back(monitor.TimeOf(double(first + after.at + after.same)) - stopped + latency);
-        exact += after.same > 0 ? 1 : 0;
+        resumes.push_back(monitor.TimeOf(double(first + back)) - resumed + latency);
+        stops.push_back(monitor.TimeOf(double(first + heard.size() - std::size_t(last - heard.rbegin()))) - stopped +
+                        latency);
+        shifts.push_back(double(from - long(before.same)));
         RunFor(0.2);
         CloseIdleWaveStreams();
     }
@@ -697,7 +705,10 @@ void MeasurePause(int runs)
     const auto [resumeMedian, resumeWorst] = MedianAndWorst(resumes, 0);
     Info(Format("resume heard after the click: median %.1f ms, worst %.1f ms", resumeMedian * 1000,
                 resumeWorst * 1000));
-    Figure(Format("resume at the sample where the pause held: %d of %d runs", exact, runs), "all runs", exact == runs);
+    const auto [shiftMedian, shiftWorst] = MedianAndWorst(shifts, 0);
+    Figure(Format("resume from the sample where the pause held: median %+.0f, worst %+.0f samples (< 0: again)",
+                  shiftMedian, shiftWorst),
+           "0 samples", shiftWorst == 0);
 }
 
 // A tone of 1000 Hz for 2 s at `rate`: its frequency and length at the monitor.
