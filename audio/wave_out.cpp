@@ -4,7 +4,9 @@
 // the next open at the same device and rate takes it over, so that one block follows another
 // without a gap. A buffer is reported done (MM_WOM_DONE) slightly before its last byte is taken,
 // which gives the caller the time to close, open and write the next one; while the device is
-// paused, a report on its way is held back until the restart.
+// paused, a report on its way is held back until the restart. A pause (and a reset) stops the
+// stream, dropping what the device holds, and starts it again; a pause keeps the frames the device
+// had not yet played, which the restart plays first.
 //
 // The stream callback takes no lock and allocates nothing. A chunk, made on the calling thread,
 // reaches it through a ring and comes back through another twice: when it is within the lead of
