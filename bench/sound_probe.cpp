@@ -504,7 +504,8 @@ const char* BeforeName(Before b)
     return b == Before::Data ? "a data block" : b == Before::Marker ? "a marker" : "a repeat end";
 }
 
-// The median and the worst (farthest from `goal`) of `v`.
+// The median and the worst (farthest from `goal`; the largest for a latency, whose goal is
+// -infinity) of `v`.
 std::pair<double, double> MedianAndWorst(std::vector<double> v, double goal)
 {
     std::sort(v.begin(), v.end());
@@ -694,15 +695,15 @@ void MeasurePause(int runs)
         RunFor(0.2);
         CloseIdleWaveStreams();
     }
-    const auto [stopMedian, stopWorst] = MedianAndWorst(stops, 0);
-    const auto [holdMedian, holdWorst] = MedianAndWorst(holds, 0);
+    const auto [stopMedian, stopWorst] = MedianAndWorst(stops, -INFINITY);
+    const auto [holdMedian, holdWorst] = MedianAndWorst(holds, -INFINITY);
     Figure(Format("pause heard after the click: median %.1f ms, worst %.1f ms (%d runs)", holdMedian * 1000,
                   holdWorst * 1000, runs),
            "within 10 ms of Stop's median", holdWorst <= stopMedian + 0.010);
     Figure(Format("stop heard after the click, beside the pause: median %.1f ms, worst %.1f ms (%d runs)",
                   stopMedian * 1000, stopWorst * 1000, runs),
            "< 50 ms", stopWorst < 0.05);
-    const auto [resumeMedian, resumeWorst] = MedianAndWorst(resumes, 0);
+    const auto [resumeMedian, resumeWorst] = MedianAndWorst(resumes, -INFINITY);
     Info(Format("resume heard after the click: median %.1f ms, worst %.1f ms", resumeMedian * 1000,
                 resumeWorst * 1000));
     const auto [shiftMedian, shiftWorst] = MedianAndWorst(shifts, 0);
