@@ -6,7 +6,8 @@
 set -uo pipefail
 tavro=${1:?usage: sound_setup.sh path/to/tavro}
 python=/usr/bin/python3  # the system's, which has pyatspi
-command -v dbus-run-session >/dev/null || { echo "FAIL: dbus-run-session is missing (scripts/install-deps.sh)" >&2; exit 1; }
+command -v dbus-run-session >/dev/null ||
+  { echo "FAIL: dbus-run-session is missing (scripts/install-deps.sh)" >&2; exit 1; }
 
 if [ -z "${TAVRO_PRIVATE_BUS:-}" ]; then
   TAVRO_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v '^dbus-daemon\[' >&2)
