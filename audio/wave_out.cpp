@@ -102,7 +102,8 @@ struct OutputStream {
     std::size_t givenAt = 0, givenCount = 0;  // next sample to write; frames held
     double heardEnd = 0;  // seconds on the steady clock when the last frame given is heard, or 0
     std::vector<std::int16_t> replay;  // what a pause kept back, to play first at the restart
-    std::size_t replayAt = 0, replayLeft = 0;  // in frames
+    std::size_t replayAt = 0;  // in frames
+    std::atomic<std::size_t> replayLeft{0};  // frames; read by the calling thread too
 
     ~OutputStream()
     {
@@ -149,7 +150,7 @@ struct OutputStream {
             toPlay.Pop();
         }
         seenFlush = f;
-        replayLeft = 0;  // a reset drops what a pause kept back too
+        replayLeft.store(0, std::memory_order_relaxed);  // a reset drops what a pause kept back too
         resampler.Reset();
         stageUsed = stageFill = 0;
         zerosFed = zerosToQuiet;
@@ -220,7 +221,7 @@ struct OutputStream {
             filling = false;
             return 0;
         }
-        double queued = static_cast<double>(replayLeft) * rate / shape.deviceRate;
+        double queued = static_cast<double>(replayLeft.load(std::memory_order_relaxed)) * rate / shape.deviceRate;
         for (std::size_t i = 0; i < toPlay.Size(); ++i)
             queued += static_cast<double>(toPlay.At(i)->size - toPlay.At(i)->pos);
         if (queued == 0)
@@ -234,10 +235,10 @@ struct OutputStream {
     // Gives what a pause kept back first; returns the frames filled.
     std::size_t Replay(std::int16_t* out, std::size_t frames)
     {
-        std::size_t n = std::min(frames, replayLeft);
+        std::size_t n = std::min(frames, replayLeft.load(std::memory_order_relaxed));
         std::copy_n(replay.data() + replayAt * shape.channels, n * shape.channels, out);
         replayAt += n;
-        replayLeft -= n;
+        replayLeft.store(replayLeft.load(std::memory_order_relaxed) - n, std::memory_order_relaxed);
         return n;
     }
 
@@ -248,7 +249,7 @@ struct OutputStream {
         double unheard = (heardEnd - now) * shape.deviceRate;
         std::size_t n = unheard <= 0 ? 0 : std::min(givenCount, static_cast<std::size_t>(unheard));
         // Still unplayed from an earlier pause: after these, as the device would have played them.
-        std::size_t rest = std::min(replayLeft, replay.size() / shape.channels - n);
+        std::size_t rest = std::min(replayLeft.load(), replay.size() / shape.channels - n);
         std::memmove(replay.data() + n * shape.channels, replay.data() + replayAt * shape.channels,
                      rest * shape.channels * sizeof(std::int16_t));
         std::size_t ringFrames = given.size() / shape.channels;
@@ -258,7 +259,7 @@ struct OutputStream {
             std::copy_n(frame, shape.channels, replay.data() + i * shape.channels);
         }
         replayAt = 0;
-        replayLeft = n + rest;
+        replayLeft.store(n + rest);
         givenCount = 0;
     }
 
@@ -747,8 +748,12 @@ DWORD waveOutGetSoundLeft(UINT id)
     double left = 0;
     for (auto& s : streams) {
         std::uint64_t taken = s->taken.load(std::memory_order_acquire);
-        if (s->device == device && !s->finished.load() && s->written > taken)
-            left = std::max(left, static_cast<double>(s->written - taken) / s->rate);
+        if (s->device != device || s->finished.load())
+            continue;
+        // What a pause kept back plays first.
+        double kept = static_cast<double>(s->replayLeft.load(std::memory_order_relaxed)) / s->shape.deviceRate;
+        std::uint64_t queued = s->written > taken ? s->written - taken : 0;
+        left = std::max(left, static_cast<double>(queued) / s->rate + kept);
     }
     return static_cast<DWORD>(std::lround(left * 1000)) + extraSoundLeft;
 }
