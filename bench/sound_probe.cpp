@@ -1,5 +1,5 @@
 // Measures how the window program sounds through a sound server paced in real time: the gap
-// between data blocks, silence lengths and the CPU spent timing them, start and stop latency,
+// between data blocks, silence lengths and the CPU spent timing them, start, stop and pause latency,
 // pitch, speed and aliasing at rates the device may not take, and what a long recording loses.
 // Run by bench/sound_bench.sh, which starts a private PulseAudio server with a null sink and
 // makes ALSA's default device its pulse plugin; see there for the clocks and the goals.
