@@ -32,9 +32,11 @@
 # Silences and gaps are counted in samples at the monitor, independent of the clocks. CPU is the
 # process's getrusage over the silence as the program times it, less the monitor thread's own.
 #
-# Goals: gap 0 samples; silence within 10 ms of its length; CPU under 10% of one core while a
-# silence is timed; start and stop under 50 ms; a recording loses 0 samples and holds its time
-# from Start to Stop; pitch within 0.3% and length within 10 ms at every rate.
+# Goals: gap 0 samples; silence within 10 ms of its length, after a data block, a marker or a
+# repeat end; CPU under 10% of one core while a silence is timed; start and stop under 50 ms;
+# Pause heard within 10 ms of Stop, resuming at the sample where it held; a recording loses 0
+# samples and holds its time from Start to Stop; pitch within 0.3% and length within 10 ms at
+# every rate.
 set -euo pipefail
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(dirname "$HERE")
