@@ -78,5 +78,7 @@ void RaiseWake(int handler);
 int WakeDescriptor();
 // Runs the handlers of the wake-ups raised so far, without delivering what they post.
 void RunWakeHandlers();
+// Posted messages for which `refuse` holds are dropped when their turn comes.
+void SetPostedFilter(bool (*refuse)(const MSG&));
 // Drops every queued message and the quit flag (tests).
 void ClearPostedMessages();

@@ -55,7 +55,11 @@ std::string AccessibleNameOf(HWND control);
 // The next dialog runs `driver` inside its loop, after WM_INITDIALOG; a dialog still open when
 // its driver returns is cancelled.
 void QueueDialogDriver(std::function<void(HWND dialog)> driver);
+// The next message box not answered from the queue is shown and runs `driver` inside its loop;
+// a box still open when its driver returns ends without an answer.
+void QueueMessageBoxDriver(std::function<void()> driver);
 const std::vector<std::string>& DialogLog();
+// Forgets the dialogs shown and drops the drivers not yet run.
 void ClearDialogLog();
 // A user's actions on a control of a running dialog (or a child of any window); typed text is
 // held to the edit's limit.
