@@ -19,9 +19,7 @@
 #include <QAbstractButton>
 #include <QPushButton>
 
-#include <cctype>
 #include <cstdlib>
-#include <climits>
 #include <cstdio>
 
 namespace {
@@ -316,50 +314,12 @@ BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned)
     return SetDlgItemText(dialog, id, text);
 }
 
-UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned)
-{
-    if (translated)
-        *translated = FALSE;
-    HWND control = GetDlgItem(dialog, id);
-    if (!control)
-        return 0;
-    QByteArray text = WindowTextBytes(control);
-    const char* p = text.constData();
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    bool negative = false;
-    if (isSigned && *p == '-') {
-        negative = true;
-        ++p;
-    }
-    if (!std::isdigit(static_cast<unsigned char>(*p)))
-        return 0;
-    long long value = 0;
-    while (std::isdigit(static_cast<unsigned char>(*p))) {
-        value = value * 10 + (*p++ - '0');
-        if (value > (isSigned ? (long long)INT_MAX + (negative ? 1 : 0) : (long long)UINT_MAX))
-            return 0;
-    }
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    if (*p)
-        return 0;
-    if (translated)
-        *translated = TRUE;
-    return negative ? UINT(-value) : UINT(value);
-}
-
 BOOL CheckRadioButton(HWND dialog, int first, int last, int check)
 {
     for (int id = first; id <= last; ++id)
         if (HWND b = GetDlgItem(dialog, id))
             SendMessage(b, BM_SETCHECK, id == check ? 1 : 0, 0);
     return TRUE;
-}
-
-BOOL CheckDlgButton(HWND dialog, int id, UINT check)
-{
-    return SendMessage(GetDlgItem(dialog, id), BM_SETCHECK, check, 0), TRUE;
 }
 
 UINT IsDlgButtonChecked(HWND dialog, int id) { return UINT(SendMessage(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0)); }

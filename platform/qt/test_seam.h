@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/dialog.h"
+#include "platform/gdi.h"
 #include "platform/menu.h"
 
 #include <QImage>
@@ -72,6 +73,9 @@ void DriveFocus(HWND control);
 void DriveScrollArrow(HWND dialog, int id, bool up);
 enum class DriveKeyName { Enter, Escape };
 void DriveKey(HWND dialog, DriveKeyName key);
+
+// The colour a DC draws text in (black unless set): tests tell text from its background by it.
+COLORREF SetTextColor(HDC hdc, COLORREF color);
 
 bool HelpWindowOpen();
 // The file name of the page the help window shows, "" when it is closed; the number of pictures

@@ -1,6 +1,7 @@
 // Modal dialogs from the templates, driven by control id while their procedure runs.
 #include "platform/controls.h"
 #include "platform/resources.h"
+#include "tests/support/dialog_items.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
