@@ -50,17 +50,11 @@ struct FileChoice {
 void ReadChosenFile(HWND hwnd)
 {
     ShowWindow(hwndscroll, SW_HIDE);
-    if (ReadVoiceData()) {
-        SetDataPointer(0);
-        if (SetPointers()) {
-            EnableMenuItem(hMenu, CMD_SAVEAS, MF_ENABLED);
-            EnableMenuItem(hMenu, MENU_POS_EFFECTS, MF_BYPOSITION | MF_ENABLED);
-            EnableMenuItem(hMenu, MENU_POS_COMPRESSION, MF_BYPOSITION | MF_ENABLED);
-            DrawMenuBar(hwnd);
-            std::strcpy(szLastFile, szFileName);
-            bDataFileLoaded = 1;
-            bDataSaved = 1;
-        }
+    if (LoadVoiceFile()) {
+        EnableMenuItem(hMenu, CMD_SAVEAS, MF_ENABLED);
+        EnableMenuItem(hMenu, MENU_POS_EFFECTS, MF_BYPOSITION | MF_ENABLED);
+        EnableMenuItem(hMenu, MENU_POS_COMPRESSION, MF_BYPOSITION | MF_ENABLED);
+        DrawMenuBar(hwnd);
     }
     InvalidateRect(hwnd, nullptr, TRUE);
 }

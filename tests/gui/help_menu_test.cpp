@@ -46,12 +46,12 @@ TEST_F(HelpMenuTest, DialogInputsAreNamedByTheirLabels)
         const char* name;
     };
     const Case cases[] = {
-        {"DATASETTINGS", 2, "Sampling Rate"}, {"DATASETTINGS", 3, "Packing Format"},
-        {"DATASETTINGS", 1, "Ok"},            {"DATASETTINGS", 4, "Cancel"},
-        {"INSERTBLOCK", 3, "Block Type"},     {"ECHO", 2, "Number of Echoes:"},
-        {"FILTER", 1, "Filter Level:"},       {"OPENFILE", 16, "Open File Name:"},
-        {"OPENFILE", 18, "Files in"},         {"SETTINGSBOX", 3, "Input Device:"},
-        {"SETTINGSBOX", 4, "Output Device:"},
+        {"DATASETTINGS", ID_DATA_RATE, "Sampling Rate"},       {"DATASETTINGS", ID_DATA_PACKING, "Packing Format"},
+        {"DATASETTINGS", ID_DATA_OK, "Ok"},                    {"DATASETTINGS", ID_DATA_CANCEL, "Cancel"},
+        {"INSERTBLOCK", ID_INSERT_TYPE, "Block Type"},         {"ECHO", ID_ECHO_COUNT, "Number of Echoes:"},
+        {"FILTER", ID_FILTER_LEVEL, "Filter Level:"},          {"OPENFILE", ID_FILE_ENTRY, "Open File Name:"},
+        {"OPENFILE", ID_FILE_LIST, "Files in"},                {"SETTINGSBOX", ID_DEVICE_INPUTS, "Input Device:"},
+        {"SETTINGSBOX", ID_DEVICE_OUTPUTS, "Output Device:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.dialog) + " " + std::to_string(c.id));
