@@ -135,7 +135,7 @@ TEST_F(FileDialogTest, APatternOfTheCallersOwnIsListedAndGivenBack)
     QueueDialogDriver([](HWND dialog) {
         EXPECT_EQ(Lines(dialog), (std::vector<std::string>{"loud.WAV", "quiet.wav", "[..]", "[Sub]", "[/]", "[~]"}));
         EXPECT_EQ(Checked(dialog), "010");
-        DriveSetText(dialog, ENTRY, "quiet.wav");
+        DriveSetText(dialog, ID_FILE_ENTRY, "quiet.wav");
         DrivePress(dialog, IDOK);
     });
     EXPECT_EQ(DoFileOpenDlg(hInst, hWnd, pattern, ".voc", FILE_DIALOG_ATTR, szFilePath, szFileName), 1);

@@ -10,15 +10,13 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int ENTRY = 16, VOC_BUTTON = 20, WAV = 21;
-
 Bytes VocImage() { return ImageBuilder().Data(131, 0, {10, 20, 30, 128, 250, 0, 77}).Marker(5).End().Build(); }
 
 std::function<void(HWND)> Choose(int button, const std::string& name)
 {
     return [button, name](HWND dialog) {
         DrivePress(dialog, button);
-        DriveSetText(dialog, ENTRY, name.c_str());
+        DriveSetText(dialog, ID_FILE_ENTRY, name.c_str());
         DrivePress(dialog, IDOK);
     };
 }
@@ -41,7 +39,7 @@ protected:
     void OpenSong(bool changed)
     {
         WriteFileBytes(PathOf("song.voc"), VocImage());
-        QueueDialogDriver(Choose(VOC_BUTTON, "song.voc"));
+        QueueDialogDriver(Choose(ID_FILE_VOC, "song.voc"));
         ASSERT_TRUE(ChooseMenuItem(hWnd, CMD_OPEN));
         PumpEvents();
         ASSERT_TRUE(bDataFileLoaded);
@@ -84,7 +82,7 @@ TEST_F(ModalTest, RequestsToEndDuringAQuestionOrADialogAreRefused)
             };
             switch (kind) {
             case Kind::Overwrite:
-                QueueDialogDriver(Choose(WAV, "taken.wav"));
+                QueueDialogDriver(Choose(ID_FILE_WAV, "taken.wav"));
                 QueueMessageBoxDriver(during);
                 ASSERT_TRUE(ChooseMenuItem(hWnd, CMD_SAVEAS));
                 break;

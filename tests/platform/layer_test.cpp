@@ -640,8 +640,8 @@ TEST_F(LayerTest, ATopLevelWindowIsNeitherClosedNorDestroyedUnderAModalLoop)
         RequestClose(window);
         PostMessage(window, WM_CLOSE, 0, 0);
         PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-        PostMessage(window, WM_COMMAND, 16, 0);
-        EXPECT_TRUE(ChooseMenuItem(window, 51));
+        PostMessage(window, WM_COMMAND, CMD_NEW, 0);
+        EXPECT_TRUE(ChooseMenuItem(window, CMD_HELP));
         PumpEvents();
         EXPECT_FALSE(DestroyWindow(window));
         destroyed = !IsWindow(window);
@@ -650,9 +650,9 @@ TEST_F(LayerTest, ATopLevelWindowIsNeitherClosedNorDestroyedUnderAModalLoop)
     EXPECT_FALSE(destroyed);
     EXPECT_EQ(CountOf(WM_CLOSE) + CountOf(WM_SYSCOMMAND) + CountOf(WM_COMMAND), 0);
     // The box over, the window takes them again.
-    PostMessage(window, WM_COMMAND, 16, 0);
+    PostMessage(window, WM_COMMAND, CMD_NEW, 0);
     PumpEvents();
-    EXPECT_EQ(Notifications(16), std::vector<WORD>{0});
+    EXPECT_EQ(Notifications(CMD_NEW), std::vector<WORD>{0});
     RequestClose(window);
     EXPECT_FALSE(IsWindow(window));
     window = CreateWindow("LAYERTEST", "Layer", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, 0, nullptr);
