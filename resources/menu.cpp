@@ -1,4 +1,4 @@
-// The main window's menu "KELD31".
+// The main window's menu "KELD31", with the desktop's usual shortcuts of its items.
 #include "include/ids.h"
 #include "platform/resources.h"
 
@@ -11,11 +11,11 @@ const MenuResource kMainMenu{
     "KELD31",
     {
         {"&File",
-         {{CMD_OPEN, "&Open"}, {CMD_SAVE, "&Save"}, {CMD_SAVEAS, "Save &As"}, kSeparator, {CMD_NEW, "&New"}, kSeparator,
-          {CMD_EXIT, "&Exit"}},
+         {{CMD_OPEN, "&Open", "Ctrl+O"}, {CMD_SAVE, "&Save", "Ctrl+S"}, {CMD_SAVEAS, "Save &As", "Ctrl+Shift+S"},
+          kSeparator, {CMD_NEW, "&New", "Ctrl+N"}, kSeparator, {CMD_EXIT, "&Exit", "Ctrl+Q"}},
          false},
         {"&Edit",
-         {{CMD_CUT, "Cu&t"}, {CMD_COPY, "&Copy"}, {CMD_PASTE, "&Paste"}, kSeparator,
+         {{CMD_CUT, "Cu&t", "Ctrl+X"}, {CMD_COPY, "&Copy", "Ctrl+C"}, {CMD_PASTE, "&Paste", "Ctrl+V"}, kSeparator,
           {CMD_INSERTBLOCK, "&Insert New Block..."}, {CMD_DELETEBLOCK, "&Delete Block"}, kSeparator,
           {CMD_MERGE, "&Merge"}, kSeparator, {CMD_PLAYCLIP, "Pl&ay Clipboard"}, {CMD_CLEARCLIP, "C&lear Clipboard"}},
          false},
@@ -27,7 +27,7 @@ const MenuResource kMainMenu{
         {"C&ompression",
          {{CMD_PACK4, "&4-Bit ADPCM"}, {CMD_UNPACK, "&8-Bit Uncompressed"}, {CMD_SILENCEPACK, "&Silence Packing"}},
          false},
-        {"&Help", {{CMD_HELP, "&Help"}, {CMD_ABOUT, "&About..."}}, true},
+        {"&Help", {{CMD_HELP, "&Help", "F1"}, {CMD_ABOUT, "&About..."}}, true},
     },
 };
 }  // namespace

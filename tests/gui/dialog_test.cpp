@@ -1,8 +1,11 @@
 // Modal dialogs from the templates, driven by control id while their procedure runs.
 #include "platform/controls.h"
 #include "platform/resources.h"
+#include "platform/qt/native.h"
 #include "tests/support/dialog_items.h"
 #include "tests/support/window_fixture.h"
+
+#include <QFontMetrics>
 
 namespace {
 struct Command {
@@ -265,6 +268,51 @@ TEST_F(DialogTest, OneLineTextsShowWhole)
         DialogBox(hInst, name, hWnd, [](HWND, UINT message, WPARAM, LPARAM) -> BOOL { return message == WM_INITDIALOG; });
         EXPECT_EQ(cut, std::vector<std::string>{}) << name;
     }
+}
+
+// A text that wraps into more lines than its place was given shows every one of them: on the
+// About box's picture each line of the program's description is whole inside the text's box, as
+// many lines as the text wraps into in this font.
+TEST_F(DialogTest, WrappedTextsShowEveryLine)
+{
+    const char* text = "Digital Recorder/Player/Editor for Multimedia Windows";
+    QImage shot;
+    RECT box{};
+    bool fits = false;
+    QueueDialogDriver([&](HWND dialog) {
+        PumpEvents();
+        HWND control = GetDlgItem(dialog, ID_ABOUT_SUBTITLE);
+        fits = ControlTextFits(control);
+        box = ControlRect(control);
+        shot = ClientPixels(dialog);
+    });
+    DialogBox(hInst, "ABOUTBOX", hWnd,
+              [](HWND, UINT message, WPARAM, LPARAM) -> BOOL { return message == WM_INITDIALOG; });
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(fits);
+    // Rows of the box with ink in them, in runs: one run per line of text.
+    auto inked = [&](int y) {
+        for (int x = box.left; x < box.right; ++x)
+            if (qGray(shot.pixel(x, y)) < 128)
+                return true;
+        return false;
+    };
+    std::vector<std::pair<int, int>> lines;  // first row, rows
+    for (int y = box.top; y < box.bottom && y < shot.height(); ++y)
+        if (inked(y)) {
+            if (lines.empty() || lines.back().first + lines.back().second != y)
+                lines.push_back({y, 0});
+            ++lines.back().second;
+        }
+    QFontMetrics metrics(LayerFont());
+    const QRect wrapped =
+        metrics.boundingRect(QRect(0, 0, box.right - box.left, 1000), Qt::AlignHCenter | Qt::TextWordWrap, text);
+    const int expected = (wrapped.height() + metrics.leading()) / metrics.lineSpacing();
+    EXPECT_GE(expected, 2) << "the text wraps in this font";
+    ASSERT_EQ(int(lines.size()), expected);
+    for (const auto& [top, rows] : lines)
+        EXPECT_GE(rows, metrics.capHeight()) << "the line at row " << top << " shows whole letters";
+    EXPECT_LT(lines.back().first + lines.back().second, box.bottom) << "the last line is not cut by the box";
 }
 
 // A procedure may end its dialog from the first control's focus notification, which comes while

@@ -65,3 +65,33 @@ TEST_F(HelpMenuTest, DialogInputsAreNamedByTheirLabels)
         EXPECT_EQ(name, c.name);
     }
 }
+
+TEST_F(HelpMenuTest, PicturesFitTheHelpWindowScaledDownNeverUp)
+{
+    ASSERT_TRUE(ChooseMenuItem(hWnd, CMD_HELP));
+    PumpEvents();
+    struct Size {
+        int width, height;
+        bool narrower;  // than the pictures, which then shrink
+    };
+    // The default size first: 640 × 480, as wide as the picture of the window.
+    for (const Size size : {Size{0, 0, true}, Size{1200, 800, false}, Size{420, 300, true}, Size{640, 480, true}}) {
+        if (size.width)
+            ResizeHelpWindow(size.width, size.height);
+        for (const char* page : {"index.html", "window.html"}) {
+            SCOPED_TRACE(std::string(page) + " at " + std::to_string(size.width));
+            ShowHelpPage(page);
+            PumpEvents();
+            const std::vector<HelpPictureWidths> pictures = HelpPagePictures();
+            ASSERT_FALSE(pictures.empty());
+            EXPECT_FALSE(HelpScrollsSideways());
+            for (const HelpPictureWidths& p : pictures) {
+                if (size.narrower)
+                    EXPECT_LT(p.shown, p.own);
+                else
+                    EXPECT_EQ(p.shown, p.own) << "never enlarged";
+                EXPECT_EQ(p.drawn, p.shown) << "drawn pixel for pixel, so it stays sharp";
+            }
+        }
+    }
+}
