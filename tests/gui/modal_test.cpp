@@ -1,7 +1,8 @@
 // Requests to end the program while a question or a dialog runs: the window's close (as a window
-// manager or a session's end sends it), File, Exit chosen from the menu (as a screen reader does)
-// and posted commands are refused; a question that ends without an answer answers Cancel. The
-// files keep their bytes, and once the question is over the program closes as it always does.
+// manager or a session's end sends it), File, Exit chosen from the menu and a button pressed (as a
+// screen reader does) and posted commands are refused; a question that ends without an answer
+// answers Cancel. The files keep their bytes, and once the question is over the program closes as
+// it always does.
 #include "platform/controls.h"
 #include "tests/support/window_fixture.h"
 
@@ -76,6 +77,8 @@ TEST_F(ModalTest, RequestsToEndDuringAQuestionOrADialogAreRefused)
                     PostMessage(hWnd, WM_COMMAND, CMD_OPEN, 0);
                     PostMessage(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
                     PostMessage(hWnd, WM_CLOSE, 0, 0);
+                    // The Record button pressed over the accessibility bus: it would ask to save.
+                    DrivePress(hWnd, ID_RECORD);
                     PumpEvents();
                 }
                 alive = IsWindow(hWnd);
@@ -104,7 +107,7 @@ TEST_F(ModalTest, RequestsToEndDuringAQuestionOrADialogAreRefused)
             PumpEvents();
             EXPECT_TRUE(alive);
             ASSERT_TRUE(IsWindow(hWnd));
-            EXPECT_EQ(Count(CMD_EXIT) + Count(CMD_OPEN), 0);
+            EXPECT_EQ(Count(CMD_EXIT) + Count(CMD_OPEN) + Count(CMD_RECORD), 0);
             EXPECT_EQ(MessageBoxLog().size(), kind == Kind::FileDialog ? 0u : 1u);
             EXPECT_EQ(ReadFileBytes(PathOf("song.voc")), old);
             EXPECT_EQ(ReadFileBytes(PathOf("taken.wav")), old);
