@@ -24,7 +24,6 @@ public:
     void Process(const float* in, std::size_t inCount, float* out, std::size_t outCount, std::size_t* used,
                  std::size_t* made);
     // Output samples per input sample.
-    double Ratio() const { return ratio_; }
 
 private:
     SRC_STATE_tag* state_ = nullptr;

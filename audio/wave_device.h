@@ -169,8 +169,6 @@ MMRESULT waveInUnprepareHeader(HWAVEIN h, WAVEHDR* hdr, UINT size);
 MMRESULT waveInAddBuffer(HWAVEIN h, WAVEHDR* hdr, UINT size);
 // Capture runs from waveInStart; input that comes while no buffer is queued waits in a ring.
 MMRESULT waveInStart(HWAVEIN h);
-// Stops capturing; the buffer being filled comes back if it holds anything.
-MMRESULT waveInStop(HWAVEIN h);
 // Stops capturing and returns every queued buffer with what it holds (MM_WIM_DATA each, posted).
 MMRESULT waveInReset(HWAVEIN h);
 // Bytes captured since the start or the last reset.

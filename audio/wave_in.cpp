@@ -239,16 +239,6 @@ MMRESULT waveInStart(HWAVEIN h)
     });
 }
 
-MMRESULT waveInStop(HWAVEIN h)
-{
-    return OnHandle(h, Find, [](InputHandle& in, Outbox& outbox) {
-        Halt(in, outbox);
-        if (!in.queue.empty() && in.queue.front()->dwBytesRecorded > 0)
-            Complete(in, outbox);
-        return MMSYSERR_NOERROR;
-    });
-}
-
 MMRESULT waveInReset(HWAVEIN h)
 {
     return OnHandle(h, Find, [](InputHandle& in, Outbox& outbox) {

@@ -21,11 +21,7 @@ int GetDlgCtrlID(HWND control);
 BOOL SetDlgItemText(HWND dialog, int id, const char* text);
 int GetDlgItemText(HWND dialog, int id, char* buffer, int max);
 BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
-// The number the text reads as (after leading blanks, with a sign when isSigned); *translated
-// tells whether it was a number at all.
-UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
 // Checks `check` and unchecks the other buttons of first..last.
 BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
-BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);

@@ -76,7 +76,6 @@ HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
 
 COLORREF SetBkColor(HDC hdc, COLORREF color);
-COLORREF SetTextColor(HDC hdc, COLORREF color);
 // Draws the first `count` characters opaquely: each cell is filled with the text background.
 BOOL TextOut(HDC hdc, int x, int y, const char* text, int count);
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm);

@@ -5,8 +5,6 @@
 
 inline constexpr UINT WM_CREATE = 0x0001;
 inline constexpr UINT WM_DESTROY = 0x0002;
-inline constexpr UINT WM_SIZE = 0x0005;
-inline constexpr UINT WM_SETFOCUS = 0x0007;
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUIT = 0x0012;
@@ -78,5 +76,7 @@ void RaiseWake(int handler);
 int WakeDescriptor();
 // Runs the handlers of the wake-ups raised so far, without delivering what they post.
 void RunWakeHandlers();
+// Posted messages for which `refuse` holds are dropped when their turn comes.
+void SetPostedFilter(bool (*refuse)(const MSG&));
 // Drops every queued message and the quit flag (tests).
 void ClearPostedMessages();

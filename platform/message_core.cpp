@@ -13,6 +13,7 @@ std::deque<MSG> queue;
 bool quitPosted = false;
 int quitCode = 0;
 void (*postWakeup)() = nullptr;
+bool (*refusePosted)(const MSG&) = nullptr;  // UI thread only
 }  // namespace
 
 HWND CreateWindowObject(WindowProc proc, HWND parent, int id)
@@ -80,6 +81,8 @@ bool DispatchPostedMessages(int* exitCode)
             msg = queue.front();
             queue.pop_front();
         }
+        if (refusePosted && refusePosted(msg))
+            continue;
         SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
     }
     std::lock_guard<std::mutex> guard(queueLock);
@@ -102,6 +105,8 @@ void SetPostWakeup(void (*wakeup)())
     std::lock_guard<std::mutex> guard(queueLock);
     postWakeup = wakeup;
 }
+
+void SetPostedFilter(bool (*refuse)(const MSG&)) { refusePosted = refuse; }
 
 void ClearPostedMessages()
 {

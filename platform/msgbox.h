@@ -8,7 +8,6 @@
 
 inline constexpr UINT MB_OK = 0x0000;
 inline constexpr UINT MB_OKCANCEL = 0x0001;
-inline constexpr UINT MB_ABORTRETRYIGNORE = 0x0002;
 inline constexpr UINT MB_YESNOCANCEL = 0x0003;
 inline constexpr UINT MB_YESNO = 0x0004;
 inline constexpr UINT MB_RETRYCANCEL = 0x0005;
@@ -26,9 +25,7 @@ inline constexpr UINT MB_DEFMASK = 0x0F00;
 
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
-inline constexpr int IDABORT = 3;
 inline constexpr int IDRETRY = 4;
-inline constexpr int IDIGNORE = 5;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
@@ -38,9 +35,11 @@ inline constexpr int IDNO = 7;
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
 void MessageBeep(UINT type);
 
-// The buttons of a box type in order, and the one a plain Enter chooses.
+// The buttons of a box type in order, the one a plain Enter chooses, and the answer of a box
+// that ends without one (Cancel; No where there is no Cancel; OK where it is the one button).
 std::vector<int> MessageBoxButtons(UINT type);
 int MessageBoxDefaultAnswer(UINT type);
+int MessageBoxUnanswered(UINT type);
 
 // What a message box showed, for tests.
 struct MessageBoxRecord {

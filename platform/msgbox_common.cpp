@@ -2,6 +2,7 @@
 #include "platform/msgbox.h"
 #include "platform/msgbox_seam.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -14,7 +15,6 @@ std::vector<int> MessageBoxButtons(UINT type)
 {
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
     case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
     case MB_YESNO: return {IDYES, IDNO};
     case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
@@ -27,6 +27,15 @@ int MessageBoxDefaultAnswer(UINT type)
     auto buttons = MessageBoxButtons(type);
     std::size_t index = (type & MB_DEFMASK) >> 8;
     return index < buttons.size() ? buttons[index] : buttons.front();
+}
+
+int MessageBoxUnanswered(UINT type)
+{
+    auto buttons = MessageBoxButtons(type);
+    for (int id : {IDCANCEL, IDNO})
+        if (std::find(buttons.begin(), buttons.end(), id) != buttons.end())
+            return id;
+    return buttons.front();  // OK, where it is the only button
 }
 
 const std::vector<MessageBoxRecord>& MessageBoxLog() { return shownBoxes; }

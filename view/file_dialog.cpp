@@ -7,6 +7,7 @@
 #include "platform/dir_dialog.h"
 #include "platform/dir_list.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -245,13 +246,17 @@ BOOL FILEOPENDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 int DoFileOpenDlg(HINSTANCE instance, HWND owner, char* szFileSpecIn, const char* szDefExtIn, UINT wFileAttrIn,
                   char* szFilePathOut, char* szFileNameOut)
 {
-    (void)szFileSpecIn;  // always szFileSpec itself, which the procedure works on
+    // The procedure works on the shared pattern: a caller's own is taken in and given back.
+    if (szFileSpecIn != szFileSpec)
+        std::snprintf(szFileSpec, FILE_NAME_MAX, "%s", szFileSpecIn);
     std::strncpy(szDefExt, szDefExtIn ? szDefExtIn : "", sizeof szDefExt - 1);
     szDefExt[sizeof szDefExt - 1] = 0;
     std::strcpy(szFileOld, szFileName);
     wFileAttr = wFileAttrIn;
     bExists = 0;
     int result = DialogBox(instance, "OPENFILE", owner, FILEOPENDLGPROC);
+    if (szFileSpecIn != szFileSpec)
+        std::strcpy(szFileSpecIn, szFileSpec);
     if (szFilePathOut != szFilePath)
         std::strcpy(szFilePathOut, szFilePath);
     if (szFileNameOut != szFileName)

@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "platform/message.h"
 #include "platform/qt/instance.h"
+#include "platform/qt/native.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -30,6 +31,14 @@ void DeliverPosted()
         if (inMessageLoop)
             QCoreApplication::exit(code);
     }
+}
+
+// A command or close request posted to a window that takes none while a modal loop runs; menu
+// items post their commands, so this also refuses an item chosen over the accessibility bus.
+bool RefusedWhileModal(const MSG& msg)
+{
+    return (msg.message == WM_COMMAND || msg.message == WM_SYSCOMMAND || msg.message == WM_CLOSE) &&
+           RefusesInput(msg.hwnd);
 }
 
 // Called from any thread after a post; the delivery itself runs on the UI thread.
@@ -94,6 +103,7 @@ void StartApplication(int& argc, char** argv)
     app->setQuitOnLastWindowClosed(false);
     quitTaken = false;
     SetPostWakeup(Wake);
+    SetPostedFilter(RefusedWhileModal);
     // A raised wake-up (from a sound callback) is delivered like a post.
     auto* notifier = new QSocketNotifier(WakeDescriptor(), QSocketNotifier::Read, app);
     QObject::connect(notifier, &QSocketNotifier::activated, app, [] { DeliverPosted(); });

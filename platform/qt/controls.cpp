@@ -178,6 +178,8 @@ protected:
 void SendScroll(HWND hwnd, WPARAM code, int thumb)
 {
     HWND parent = hwnd->parent;
+    if (RefusesInput(parent))
+        return;
     UINT message = (Native(hwnd)->style & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
     SendMessage(parent, message, code, MAKELONG(WORD(thumb), WORD(hwnd->id)));
 }
@@ -647,7 +649,7 @@ HWND CreateControl(NativeKind kind, const char* text, DWORD style, const QRect& 
 
 void SendNotification(HWND control, WORD code)
 {
-    if (!IsWindow(control) || !control->parent)
+    if (!IsWindow(control) || !control->parent || RefusesInput(control->parent))
         return;
     SendMessage(control->parent, WM_COMMAND, WPARAM(control->id), MAKELONG(0, code));
 }

@@ -1,9 +1,10 @@
 // Modal dialogs built from dialog templates: controls placed in dialog units converted through
 // the font metrics, WM_INITDIALOG, notifications to the dialog procedure, Enter and Escape, a
-// nested loop until EndDialog; and the calls on dialog items by id.
+// nested loop until EndDialog; the calls on dialog items by id; and the modal loops' hold on the
+// main window.
 #include "platform/controls.h"
+#include "platform/msgbox.h"
 #include "platform/qt/native.h"
-#include "platform/qt/test_seam.h"
 #include "platform/resources.h"
 
 #include <QApplication>
@@ -17,17 +18,13 @@
 #include <QCheckBox>
 #include <QAbstractButton>
 #include <QPushButton>
-#include <QTimer>
 
-#include <cctype>
 #include <cstdlib>
-#include <climits>
 #include <cstdio>
-#include <deque>
 
 namespace {
-std::deque<std::function<void(HWND)>> drivers;
-std::vector<std::string> shownDialogs;
+void (*dialogHook)(HWND) = nullptr;
+int modalLoops = 0;
 
 class DialogWidget : public QDialog {
 public:
@@ -195,14 +192,6 @@ void NameByLabel(const DialogResource& resource, const std::vector<HWND>& contro
     }
 }
 
-void FinishUnattended(HWND dialog)
-{
-    if (!Native(dialog) || Native(dialog)->dialogEnded)
-        return;
-    SendMessage(dialog, WM_COMMAND, 2, MAKELONG(0, BN_CLICKED));
-    if (Native(dialog) && !Native(dialog)->dialogEnded)
-        EndDialog(dialog, -1);
-}
 }  // namespace
 
 LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -225,7 +214,6 @@ int DialogBox(HINSTANCE, const char* name, HWND owner, DLGPROC proc)
     const DialogResource* resource = name ? FindDialogResource(name) : nullptr;
     if (!resource)
         return -1;
-    shownDialogs.push_back(resource->name);
     HWND dialog = CreateWindowObject(DialogWindowProc, owner, 0);
     auto* n = new NativeWindow;
     dialog->native = n;
@@ -281,27 +269,22 @@ int DialogBox(HINSTANCE, const char* name, HWND owner, DLGPROC proc)
         }
     if (SendMessage(dialog, WM_INITDIALOG, WPARAM(0), 0) && firstFocus && Native(firstFocus))
         Native(firstFocus)->widget->setFocus(Qt::OtherFocusReason);
+    if (dialogHook)
+        dialogHook(dialog);
     if (Native(dialog) && !n->dialogEnded) {
-        if (!drivers.empty()) {
-            auto driver = drivers.front();
-            drivers.pop_front();
-            QTimer::singleShot(0, widget, [dialog, driver] {
-                driver(dialog);
-                // A driver that leaves its dialog open would leave the test waiting.
-                FinishUnattended(dialog);
-            });
-        } else if (Unattended()) {
-            QTimer::singleShot(0, widget, [dialog] { FinishUnattended(dialog); });
-        }
         // A loop of our own rather than exec(): the procedure may end the dialog while it is
         // being shown (on a focus notification), before exec() would have started its loop.
-        if (!n->dialogEnded)
-            widget->show();
+        widget->show();
         QEventLoop loop;
         n->dialogLoop = &loop;
-        if (!n->dialogEnded)
+        if (!n->dialogEnded) {
+            ModalLoop modal;
             loop.exec(QEventLoop::DialogExec);
+        }
         n->dialogLoop = nullptr;
+        // Ended by the application's end rather than by its procedure.
+        if (!n->dialogEnded)
+            EndDialogUnanswered(dialog);
     }
     int result = n->dialogResult;
     DestroyWindow(dialog);
@@ -348,50 +331,12 @@ BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned)
     return SetDlgItemText(dialog, id, text);
 }
 
-UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned)
-{
-    if (translated)
-        *translated = FALSE;
-    HWND control = GetDlgItem(dialog, id);
-    if (!control)
-        return 0;
-    QByteArray text = WindowTextBytes(control);
-    const char* p = text.constData();
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    bool negative = false;
-    if (isSigned && *p == '-') {
-        negative = true;
-        ++p;
-    }
-    if (!std::isdigit(static_cast<unsigned char>(*p)))
-        return 0;
-    long long value = 0;
-    while (std::isdigit(static_cast<unsigned char>(*p))) {
-        value = value * 10 + (*p++ - '0');
-        if (value > (isSigned ? (long long)INT_MAX + (negative ? 1 : 0) : (long long)UINT_MAX))
-            return 0;
-    }
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    if (*p)
-        return 0;
-    if (translated)
-        *translated = TRUE;
-    return negative ? UINT(-value) : UINT(value);
-}
-
 BOOL CheckRadioButton(HWND dialog, int first, int last, int check)
 {
     for (int id = first; id <= last; ++id)
         if (HWND b = GetDlgItem(dialog, id))
             SendMessage(b, BM_SETCHECK, id == check ? 1 : 0, 0);
     return TRUE;
-}
-
-BOOL CheckDlgButton(HWND dialog, int id, UINT check)
-{
-    return SendMessage(GetDlgItem(dialog, id), BM_SETCHECK, check, 0), TRUE;
 }
 
 UINT IsDlgButtonChecked(HWND dialog, int id) { return UINT(SendMessage(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0)); }
@@ -401,10 +346,22 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPA
     return SendMessage(GetDlgItem(dialog, id), message, wParam, lParam);
 }
 
-void QueueDialogDriver(std::function<void(HWND)> driver) { drivers.push_back(std::move(driver)); }
-const std::vector<std::string>& DialogLog() { return shownDialogs; }
-void ClearDialogLog()
+void EndDialogUnanswered(HWND dialog)
 {
-    shownDialogs.clear();
-    drivers.clear();
+    if (!Native(dialog) || Native(dialog)->dialogEnded)
+        return;
+    SendMessage(dialog, WM_COMMAND, IDCANCEL, MAKELONG(0, BN_CLICKED));
+    if (Native(dialog) && !Native(dialog)->dialogEnded)
+        EndDialog(dialog, -1);
+}
+
+void SetDialogHook(void (*hook)(HWND)) { dialogHook = hook; }
+
+ModalLoop::ModalLoop() { ++modalLoops; }
+ModalLoop::~ModalLoop() { --modalLoops; }
+
+bool RefusesInput(HWND window)
+{
+    NativeWindow* n = Native(window);
+    return modalLoops > 0 && n && n->kind == NativeKind::Frame;
 }

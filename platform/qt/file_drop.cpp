@@ -4,7 +4,6 @@
 #include "platform/drop.h"
 #include "platform/qt/native.h"
 
-#include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -63,7 +62,7 @@ protected:
         // decided by the kind alone: a drag refused there gets no moves.
         if (path.empty() || !(drag->possibleActions() & Qt::CopyAction) ||
             (e->type() != QEvent::DragEnter &&
-             (QApplication::activeModalWidget() || !SendMessage(hwnd_, WM_QUERYDROPFILES, 0, 0)))) {
+             (RefusesInput(hwnd_) || !SendMessage(hwnd_, WM_QUERYDROPFILES, 0, 0)))) {
             drag->ignore();
             return true;
         }

@@ -122,10 +122,28 @@ MenuObject* BuildMenu(const char* name, QMainWindow* frame);
 
 // Dialogs (dialogs.cpp).
 LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// A dialog that ends without an answer answers Cancel: its procedure gets the Cancel command, and
+// a procedure that does not end on it ends with -1, as a dialog that could not run.
+void EndDialogUnanswered(HWND dialog);
+// Called for every dialog after WM_INITDIALOG, before its loop runs (the test seam sets it).
+void SetDialogHook(void (*hook)(HWND dialog));
+
+// Modal loops: while a message box or dialog runs, the main window takes no command and no close
+// request, as a disabled owner would not (one lives for the length of each loop).
+class ModalLoop {
+public:
+    ModalLoop();
+    ~ModalLoop();
+    ModalLoop(const ModalLoop&) = delete;
+    ModalLoop& operator=(const ModalLoop&) = delete;
+};
+// Whether `window` refuses commands and close requests now: it is a top-level window and a modal
+// loop runs.
+bool RefusesInput(HWND window);
 
 // Timers (timers.cpp): a destroyed window's timers stop.
 void StopTimers(HWND hwnd);
 
-// Tests (test_seam.cpp): when set, a box nobody answered takes its default button and a dialog
-// without a driver is cancelled, instead of waiting for a user.
-bool Unattended();
+// Message boxes (qt_msgbox.cpp): called with every box about to run (the test seam sets it);
+// false means nobody is there to answer, and the box takes its default button unshown.
+void SetMessageBoxHook(bool (*hook)(QWidget* box));

@@ -1,5 +1,6 @@
 // The window program's message box: a QMessageBox with the caption, text, buttons, icon and
-// default button asked for; a queued test answer is taken without showing it.
+// default button asked for; ended without an answer, it answers Cancel (or No, or its one OK).
+// A queued test answer is taken without showing it.
 #include "platform/msgbox.h"
 #include "platform/msgbox_seam.h"
 #include "platform/qt/native.h"
@@ -9,14 +10,16 @@
 #include <QPushButton>
 
 namespace {
+bool (*boxHook)(QWidget*) = nullptr;
+// The property of each button that holds its id.
+constexpr const char* BUTTON_ID = "tavroId";
+
 QMessageBox::StandardButton ButtonFor(int id)
 {
     switch (id) {
     case IDOK: return QMessageBox::Ok;
     case IDCANCEL: return QMessageBox::Cancel;
-    case IDABORT: return QMessageBox::Abort;
     case IDRETRY: return QMessageBox::Retry;
-    case IDIGNORE: return QMessageBox::Ignore;
     case IDYES: return QMessageBox::Yes;
     case IDNO: return QMessageBox::No;
     default: return QMessageBox::NoButton;
@@ -41,25 +44,25 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
     int answer = 0;
     if (TakeQueuedAnswer(&answer))
         return answer;
-    if (Unattended())
-        return MessageBoxDefaultAnswer(type);
     NativeWindow* n = Native(owner);
     QMessageBox box(IconFor(type), FromText(caption), FromText(text), QMessageBox::NoButton,
                     n ? n->widget : QApplication::activeWindow());
-    std::vector<int> ids = MessageBoxButtons(type);
-    for (int id : ids)
-        box.addButton(ButtonFor(id));
+    for (int id : MessageBoxButtons(type))
+        box.addButton(ButtonFor(id))->setProperty(BUTTON_ID, id);
     box.setDefaultButton(ButtonFor(MessageBoxDefaultAnswer(type)));
-    // Escape answers Cancel where there is one, and OK in a box with OK alone.
-    for (int id : ids)
-        if (id == IDCANCEL || ids.size() == 1)
-            box.setEscapeButton(box.button(ButtonFor(id)));
-    box.exec();
-    for (int id : ids)
-        if (box.clickedButton() == box.button(ButtonFor(id)))
-            return id;
-    return MessageBoxDefaultAnswer(type);
+    // Escape gives what a box ended without an answer gives.
+    box.setEscapeButton(box.button(ButtonFor(MessageBoxUnanswered(type))));
+    if (boxHook && !boxHook(&box))
+        return MessageBoxDefaultAnswer(type);
+    {
+        ModalLoop modal;
+        box.exec();
+    }
+    QAbstractButton* clicked = box.clickedButton();
+    return clicked ? clicked->property(BUTTON_ID).toInt() : MessageBoxUnanswered(type);
 }
+
+void SetMessageBoxHook(bool (*hook)(QWidget*)) { boxHook = hook; }
 
 void MessageBeep(UINT)
 {

@@ -22,13 +22,55 @@
 #include <QMenuBar>
 #include <QAbstractButton>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <cstdlib>
+#include <deque>
 
 namespace {
 bool unattended = false;
 InstanceObject simulatedPrevious{1};
+std::deque<std::function<void(HWND)>> dialogDrivers;
+std::vector<std::string> shownDialogs;
+std::deque<std::function<void()>> boxDrivers;
+
+// Every dialog is logged; the next driver runs inside its loop, and a dialog left open by its
+// driver, or run with nobody there, is cancelled so that the test goes on.
+void DialogStarted(HWND dialog)
+{
+    NativeWindow* n = Native(dialog);
+    shownDialogs.push_back(n->dialogName);
+    if (n->dialogEnded)
+        return;
+    std::function<void(HWND)> driver;
+    if (!dialogDrivers.empty()) {
+        driver = std::move(dialogDrivers.front());
+        dialogDrivers.pop_front();
+    } else if (!unattended) {
+        return;
+    }
+    QTimer::singleShot(0, n->widget, [dialog, driver] {
+        if (driver)
+            driver(dialog);
+        EndDialogUnanswered(dialog);
+    });
+}
+
+// A box with a driver runs it inside its loop and, left open, ends without an answer; without one
+// it waits for a user, or takes its default when nobody is there.
+bool BoxStarting(QWidget* box)
+{
+    if (boxDrivers.empty())
+        return !unattended;
+    auto driver = std::move(boxDrivers.front());
+    boxDrivers.pop_front();
+    QTimer::singleShot(0, box, [box, driver] {
+        driver();
+        box->hide();
+    });
+    return true;
+}
 
 QWidget* DialogControl(HWND dialog, int id)
 {
@@ -37,8 +79,17 @@ QWidget* DialogControl(HWND dialog, int id)
 }
 }  // namespace
 
-bool Unattended() { return unattended; }
 void SetUnattended(bool value) { unattended = value; }
+
+void QueueDialogDriver(std::function<void(HWND)> driver) { dialogDrivers.push_back(std::move(driver)); }
+void QueueMessageBoxDriver(std::function<void()> driver) { boxDrivers.push_back(std::move(driver)); }
+const std::vector<std::string>& DialogLog() { return shownDialogs; }
+void ClearDialogLog()
+{
+    shownDialogs.clear();
+    dialogDrivers.clear();
+    boxDrivers.clear();
+}
 
 void StartTestApplication()
 {
@@ -49,6 +100,8 @@ void StartTestApplication()
     static char name[] = "tavro-test";
     static char* argv[] = {name, nullptr};
     StartApplication(argc, argv);
+    SetDialogHook(DialogStarted);
+    SetMessageBoxHook(BoxStarting);
     SetUnattended(true);
 }
 

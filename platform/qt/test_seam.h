@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/dialog.h"
+#include "platform/gdi.h"
 #include "platform/menu.h"
 
 #include <QAccessible>
@@ -73,7 +74,11 @@ void SetAccessibleValue(HWND control, double value);
 // The next dialog runs `driver` inside its loop, after WM_INITDIALOG; a dialog still open when
 // its driver returns is cancelled.
 void QueueDialogDriver(std::function<void(HWND dialog)> driver);
+// The next message box not answered from the queue is shown and runs `driver` inside its loop;
+// a box still open when its driver returns ends without an answer.
+void QueueMessageBoxDriver(std::function<void()> driver);
 const std::vector<std::string>& DialogLog();
+// Forgets the dialogs shown and drops the drivers not yet run.
 void ClearDialogLog();
 // A user's actions on a control of a running dialog (or a child of any window); typed text is
 // held to the edit's limit.
@@ -95,6 +100,9 @@ void PressKeys(HWND window, const char* keys, bool activate);
 // system delivers it (entering, then a move): whether the window takes it. With `drop`, a drag
 // taken is then dropped there (the result: whether the drop was taken); otherwise it leaves.
 bool DragOver(HWND window, const QMimeData& data, bool drop);
+
+// The colour a DC draws text in (black unless set): tests tell text from its background by it.
+COLORREF SetTextColor(HDC hdc, COLORREF color);
 
 bool HelpWindowOpen();
 // The file name of the page the help window shows, "" when it is closed; the number of pictures

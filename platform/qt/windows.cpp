@@ -99,7 +99,8 @@ private:
     HWND hwnd_;
 };
 
-// The frame of a top-level window: closing it is the system Close command.
+// The frame of a top-level window: closing it is the system Close command, refused while a modal
+// loop runs (a session's end then learns that the program stays).
 class Frame : public QMainWindow {
 public:
     explicit Frame(HWND hwnd) : hwnd_(hwnd)
@@ -107,14 +108,20 @@ public:
         // Without a window manager nobody else turns Alt+F4 into the Close command.
         auto* close = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
         close->setContext(Qt::WindowShortcut);
-        QObject::connect(close, &QShortcut::activated, [this] { SendMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0); });
+        QObject::connect(close, &QShortcut::activated, [this] { Close(); });
     }
 
 protected:
     void closeEvent(QCloseEvent* e) override
     {
         e->ignore();
-        if (IsWindow(hwnd_))
+        Close();
+    }
+
+private:
+    void Close()
+    {
+        if (IsWindow(hwnd_) && !RefusesInput(hwnd_))
             SendMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
 
@@ -285,7 +292,8 @@ HWND CreateWindow(const char* className, const char* text, DWORD style, int x, i
 BOOL DestroyWindow(HWND hwnd)
 {
     NativeWindow* n = Native(hwnd);
-    if (!n)
+    // A modal loop running over it holds it: its box or dialog would lose its owner.
+    if (!n || RefusesInput(hwnd))
         return FALSE;
     SendMessage(hwnd, WM_DESTROY, 0, 0);
     n = Native(hwnd);

@@ -2,6 +2,7 @@
 #include "platform/controls.h"
 #include "platform/resources.h"
 #include "platform/qt/native.h"
+#include "tests/support/dialog_items.h"
 #include "tests/support/window_fixture.h"
 
 #include <QFontMetrics>

@@ -125,6 +125,25 @@ TEST_F(FileDialogTest, OpensListingThePatternsDirectory)
     }
 }
 
+// A pattern of the caller's own is the one listed, and is given back as the dialog leaves it.
+TEST_F(FileDialogTest, APatternOfTheCallersOwnIsListedAndGivenBack)
+{
+    char pattern[FILE_NAME_MAX];
+    std::snprintf(pattern, sizeof pattern, "%s/*.wav", songs_.c_str());
+    SetPattern("*.voc");
+    bOpen = 1;
+    QueueDialogDriver([](HWND dialog) {
+        EXPECT_EQ(Lines(dialog), (std::vector<std::string>{"loud.WAV", "quiet.wav", "[..]", "[Sub]", "[/]", "[~]"}));
+        EXPECT_EQ(Checked(dialog), "010");
+        DriveSetText(dialog, ID_FILE_ENTRY, "quiet.wav");
+        DrivePress(dialog, IDOK);
+    });
+    EXPECT_EQ(DoFileOpenDlg(hInst, hWnd, pattern, ".voc", FILE_DIALOG_ATTR, szFilePath, szFileName), 1);
+    EXPECT_STREQ(szFileName, "quiet.wav");
+    EXPECT_TRUE(bWavFile);
+    EXPECT_EQ(std::string(pattern), std::string(szFilePath) + "*.voc");
+}
+
 // The directory of the last run may be gone: the pattern is listed where the program is.
 TEST_F(FileDialogTest, APatternWhoseDirectoryIsGoneListsTheCurrentDirectory)
 {

@@ -613,6 +613,51 @@ TEST_F(LayerTest, MessageBoxTakesAQueuedAnswerOrItsDefaultButton)
     EXPECT_EQ(MessageBeepCount(), beeps + 1);
 }
 
+TEST_F(LayerTest, AMessageBoxEndedWithoutAnAnswerAnswersCancelOrItsLeastDestructiveButton)
+{
+    struct Case {
+        UINT type;
+        int answer;
+    };
+    const Case cases[] = {
+        {MB_OK, IDOK},         {MB_OKCANCEL, IDCANCEL},     {MB_YESNOCANCEL, IDCANCEL},
+        {MB_YESNO, IDNO},      {MB_RETRYCANCEL, IDCANCEL},  {MB_YESNOCANCEL | MB_DEFBUTTON2, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        bool shown = false;
+        QueueMessageBoxDriver([&] { shown = QApplication::activeModalWidget() != nullptr; });
+        EXPECT_EQ(MessageBox(window, "a", "b", c.type), c.answer) << c.type;
+        EXPECT_TRUE(shown) << c.type;
+    }
+}
+
+// As an owner that takes no input while its box runs: the close request, posted close and
+// command messages are refused, and the window cannot be destroyed until the box has ended.
+TEST_F(LayerTest, ATopLevelWindowIsNeitherClosedNorDestroyedUnderAModalLoop)
+{
+    bool destroyed = true;
+    QueueMessageBoxDriver([&] {
+        RequestClose(window);
+        PostMessage(window, WM_CLOSE, 0, 0);
+        PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        PostMessage(window, WM_COMMAND, CMD_NEW, 0);
+        EXPECT_TRUE(ChooseMenuItem(window, CMD_HELP));
+        PumpEvents();
+        EXPECT_FALSE(DestroyWindow(window));
+        destroyed = !IsWindow(window);
+    });
+    MessageBox(window, "a", "b", MB_OK);
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(CountOf(WM_CLOSE) + CountOf(WM_SYSCOMMAND) + CountOf(WM_COMMAND), 0);
+    // The box over, the window takes them again.
+    PostMessage(window, WM_COMMAND, CMD_NEW, 0);
+    PumpEvents();
+    EXPECT_EQ(Notifications(CMD_NEW), std::vector<WORD>{0});
+    RequestClose(window);
+    EXPECT_FALSE(IsWindow(window));
+    window = CreateWindow("LAYERTEST", "Layer", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, 0, nullptr);
+}
+
 TEST_F(LayerTest, ClipboardWaveFormatAndTheViewerChain)
 {
     struct Case {
