@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 
 struct DeviceContext {
@@ -18,7 +19,7 @@ struct DeviceContext {
     QPoint position;
     bool clipped = false;
     QRect clip;  // a painting DC draws only inside the update region's bounding box
-    QRect drawn;  // what a client-area DC has changed, to be shown at its release
+    QRect drawn;  // what a client-area DC has changed (a paint's erased box too), shown at its release
 };
 
 namespace {
@@ -55,6 +56,14 @@ void Clip(HDC dc, QPainter& painter)
 {
     if (dc->clipped)
         painter.setClipRect(dc->clip);
+}
+
+// A client-area DC goes: what it drew is shown, at once or with the next update.
+void Retire(HWND hwnd, HDC dc, bool now)
+{
+    const QRect drawn = dc->drawn;
+    delete dc;
+    ShowClientChanges(hwnd, drawn, now);
 }
 
 void SetPixel(QImage* image, const QRect& bounds, int x, int y, QRgb color)
@@ -95,22 +104,26 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     n->updateErase = false;
     ps->rcPaint = update.isEmpty() ? RECT{} : RECT{update.left(), update.top(), update.right() + 1, update.bottom() + 1};
     ps->fErase = FALSE;
+    ps->hdc = NewDC(hwnd);
+    ps->hdc->clipped = true;
+    ps->hdc->clip = update;
     if (erase && !update.isEmpty() && !n->backing.isNull()) {
         QColor brush = n->cls && n->cls->wc.hbrBackground ? n->cls->wc.hbrBackground->color : QColor(255, 255, 255);
         QPainter painter(&n->backing);
         painter.fillRect(update, brush);
+        ps->hdc->drawn = update;
     }
-    ps->hdc = NewDC(hwnd);
-    ps->hdc->clipped = true;
-    ps->hdc->clip = update;
+    ++n->painting;
     return ps->hdc;
 }
 
 void EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
 {
-    if (ps)
-        delete ps->hdc;
-    ShowClientChanges(hwnd);
+    if (!ps || !ps->hdc)
+        return;
+    if (NativeWindow* n = Native(hwnd))
+        n->painting = std::max(0, n->painting - 1);
+    Retire(hwnd, ps->hdc, false);  // the paint came from the event loop, which shows it next
 }
 
 HDC GetDC(HWND hwnd) { return Native(hwnd) ? NewDC(hwnd) : nullptr; }
@@ -119,9 +132,10 @@ int ReleaseDC(HWND hwnd, HDC hdc)
 {
     if (!hdc)
         return 0;
-    QRect drawn = hdc->drawn;
-    delete hdc;
-    ShowClientChanges(hwnd, drawn);  // a few texts or lines: not the whole window
+    // Drawn outside painting, it is shown at once: the program may go on working (an effect's
+    // progress text) without returning to the event loop.
+    NativeWindow* n = Native(hwnd);
+    Retire(hwnd, hdc, n && n->painting == 0);
     return 1;
 }
 

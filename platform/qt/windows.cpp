@@ -322,12 +322,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
+    case WM_PAINT:
+        // Whatever the window procedure left invalid is erased and validated, so that it is
+        // not asked for again; after a paint of its own nothing is left and nothing is done.
+        if (NativeWindow* n = Native(hwnd); n && !n->update.isEmpty()) {
+            PAINTSTRUCT ps;
+            BeginPaint(hwnd, &ps);
+            EndPaint(hwnd, &ps);
+        }
         return 0;
-    }
     default:
         return 0;
     }
@@ -410,18 +413,15 @@ QImage* ClientImage(HWND hwnd)
     return n && n->kind == NativeKind::Frame ? &n->backing : nullptr;
 }
 
-void ShowClientChanges(HWND hwnd)
+void ShowClientChanges(HWND hwnd, const QRect& changed, bool now)
 {
-    if (NativeWindow* n = Native(hwnd))
-        if (n->client)
-            n->client->update();
-}
-
-void ShowClientChanges(HWND hwnd, const QRect& changed)
-{
-    if (NativeWindow* n = Native(hwnd))
-        if (n->client && !changed.isEmpty())
-            n->client->update(changed);
+    NativeWindow* n = Native(hwnd);
+    if (!n || !n->client || changed.isEmpty())
+        return;
+    if (now)
+        n->client->repaint(changed);
+    else
+        n->client->update(changed);
 }
 
 BOOL GetClientRect(HWND hwnd, RECT* rect)
