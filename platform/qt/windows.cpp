@@ -24,7 +24,26 @@
 #include <strings.h>
 
 namespace {
-std::list<WindowClassEntry> classes;
+// A class owns its brush and icon: they go with it, when it is unregistered or when the program
+// ends.
+void FreeClassObjects(WindowClassEntry& entry)
+{
+    DeleteObject(entry.wc.hbrBackground);
+    DeleteObject(entry.wc.hIcon);
+    entry.wc.hbrBackground = nullptr;
+    entry.wc.hIcon = nullptr;
+}
+
+struct ClassTable {
+    std::list<WindowClassEntry> entries;
+    ~ClassTable()
+    {
+        for (auto& entry : entries)
+            FreeClassObjects(entry);
+    }
+};
+ClassTable classTable;
+std::list<WindowClassEntry>& classes = classTable.entries;
 int scheduledPaints = 0;
 
 const WindowClassEntry* FindClass(const char* name)
@@ -220,8 +239,7 @@ BOOL UnregisterClass(const char* className, HINSTANCE)
 {
     for (auto it = classes.begin(); it != classes.end(); ++it)
         if (className && strcasecmp(it->name.c_str(), className) == 0) {
-            DeleteObject(it->wc.hbrBackground);
-            DeleteObject(it->wc.hIcon);
+            FreeClassObjects(*it);
             classes.erase(it);
             return TRUE;
         }
