@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QAbstractButton>
+#include <QScreen>
 #include <QThread>
 
 #include <cstdlib>
@@ -90,6 +91,18 @@ QImage ClientPixels(HWND hwnd)
 {
     QImage* image = ClientImage(hwnd);
     return image ? image->copy() : QImage();
+}
+
+QImage ShownClientPixels(HWND hwnd)
+{
+    NativeWindow* n = Native(hwnd);
+    if (!n || !n->client || !n->client->screen())
+        return QImage();
+    QWidget* top = n->client->window();
+    const QPoint at = n->client->mapTo(top, QPoint(0, 0));
+    const QPixmap shown = n->client->screen()->grabWindow(top->winId(), at.x(), at.y(), n->client->width(),
+                                                          n->client->height());
+    return shown.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 COLORREF ClientPixel(HWND hwnd, int x, int y)
