@@ -66,20 +66,31 @@ void Retire(HWND hwnd, HDC dc, bool now)
     ShowClientChanges(hwnd, drawn, now);
 }
 
-void SetPixel(QImage* image, const QRect& bounds, int x, int y, QRgb color)
-{
-    if (bounds.contains(x, y))
-        reinterpret_cast<QRgb*>(image->scanLine(y))[x] = color;
-}
-
-// Bresenham from (x0, y0) toward (x1, y1), the end point left out.
+// Bresenham from (x0, y0) toward (x1, y1), the end point left out, straight into the 32-bit rows
+// (a trace draws thousands of such lines per paint).
 void ThinLine(QImage* image, const QRect& bounds, int x0, int y0, int x1, int y1, QRgb color)
 {
+    uchar* const bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    const int left = bounds.left(), right = bounds.right(), top = bounds.top(), bottom = bounds.bottom();
+    if (x0 == x1) {
+        if (x0 < left || x0 > right || y0 == y1)
+            return;
+        const int first = std::max(y0 < y1 ? y0 : y1 + 1, top);
+        const int last = std::min(y0 < y1 ? y1 - 1 : y0, bottom);
+        if (first > last)
+            return;
+        uchar* p = bits + qsizetype(first) * stride + qsizetype(x0) * 4;
+        for (int y = first; y <= last; ++y, p += stride)
+            *reinterpret_cast<QRgb*>(p) = color;
+        return;
+    }
     int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
     int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
     while (x0 != x1 || y0 != y1) {
-        SetPixel(image, bounds, x0, y0, color);
+        if (x0 >= left && x0 <= right && y0 >= top && y0 <= bottom)
+            reinterpret_cast<QRgb*>(bits + qsizetype(y0) * stride)[x0] = color;
         int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
