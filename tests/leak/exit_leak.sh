@@ -66,11 +66,9 @@ PY
 
 # Play: the whole block reaches the file device (4000 samples, as 16-bit frames or bytes).
 xdotool mousemove $((left + W * 30 / 100)) $((top + H * 20 / 100)) click 1
-for _ in $(seq 100); do
-  [ "$(stat -c %s "$work/played.raw" 2>/dev/null || echo 0)" -ge 4000 ] && break
-  sleep 0.1
-done
-[ "$(stat -c %s "$work/played.raw" 2>/dev/null || echo 0)" -ge 4000 ] || fail "the block did not play to the file device"
+played() { stat -c %s "$work/played.raw" 2>/dev/null || echo 0; }
+for _ in $(seq 100); do [ "$(played)" -ge 4000 ] && break; sleep 0.1; done
+[ "$(played)" -ge 4000 ] || fail "the block did not play to the file device"
 sleep 1
 
 # The waveform of the first block, then Amplify with the values its dialog opens with.
