@@ -247,7 +247,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                ms_[run.run_name.function_name] = run.GetAdjustedRealTime();  // in milliseconds
+                times_[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
     }
     void Finalize() override
     {
@@ -256,25 +256,30 @@ public:
         // The trace reads every byte and draws every stroke: the two together are its floor. The
         // strokes alone cost more than the scan (thousands of columns of pixels), so the scan
         // alone is no floor of the trace; it is shown beside it for comparison.
-        auto trace = ms_.find("BM_DrawBlockData"), scan = ms_.find("BM_MinMaxScan"), strokes = ms_.find("BM_Polyline");
-        if (trace != ms_.end() && scan != ms_.end() && strokes != ms_.end()) {
-            const double ratio = trace->second / (scan->second + strokes->second);
+        // Ratios of CPU times, which other work on the machine disturbs less; frame times are real.
+        auto trace = times_.find("BM_DrawBlockData"), scan = times_.find("BM_MinMaxScan");
+        auto strokes = times_.find("BM_Polyline");
+        if (trace != times_.end() && scan != times_.end() && strokes != times_.end()) {
+            const double ratio = trace->second.cpu / (scan->second.cpu + strokes->second.cpu);
             std::printf("%-24s %6.2f x (scan + strokes)  goal 1.5  %s\n", "DrawBlockData", ratio,
                         ratio <= 1.5 ? "met" : "MISSED");
-            std::printf("%-24s %6.2f x the scan alone    (no goal)\n", "", trace->second / scan->second);
+            std::printf("%-24s %6.2f x the scan alone    (no goal)\n", "", trace->second.cpu / scan->second.cpu);
         }
         for (const char* name : {"BM_FullRepaint", "BM_DoubleClickToWaveform", "BM_DrawFileAtTheEnd"}) {
-            auto t = ms_.find(name);
-            if (t != ms_.end())
-                std::printf("%-24s %6.2f ms                 goal 16   %s\n", name + 3, t->second,
-                            t->second < 16 ? "met" : "MISSED");
+            auto t = times_.find(name);
+            if (t != times_.end())
+                std::printf("%-24s %6.2f ms                 goal 16   %s\n", name + 3, t->second.real,
+                            t->second.real < 16 ? "met" : "MISSED");
         }
-        if (auto tick = ms_.find("BM_TimerTick"); tick != ms_.end())
-            std::printf("%-24s %6.1f us                 (no goal)\n", "TimerTick", tick->second);
+        if (auto tick = times_.find("BM_TimerTick"); tick != times_.end())
+            std::printf("%-24s %6.1f us                 (no goal)\n", "TimerTick", tick->second.real);
     }
 
 private:
-    std::map<std::string, double> ms_;
+    struct Times {
+        double real, cpu;  // in the benchmark's unit
+    };
+    std::map<std::string, Times> times_;
 };
 }  // namespace
 

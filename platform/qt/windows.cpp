@@ -73,8 +73,11 @@ protected:
         NativeWindow* n = Native(hwnd_);
         if (!n)
             return;
+        // Each rectangle asked for, not their bounding box: a text row and a column of the
+        // waveform shown together are not the whole area between them.
         QPainter painter(this);
-        painter.drawImage(event->rect(), n->backing, event->rect());
+        for (const QRect& r : event->region())
+            painter.drawImage(r, n->backing, r);
     }
     void resizeEvent(QResizeEvent*) override
     {
