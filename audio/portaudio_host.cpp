@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <thread>
@@ -24,6 +25,29 @@ constexpr UINT kNoticeMessage = 0x7FF0;
 // Without a sound server, libjack and alsa-lib report each failed probe on standard error.
 extern "C" void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 void QuietJack(const char*) {}
+
+// Whether PortAudio can list ALSA's devices. Its listing asserts, ending the program, when no PCM
+// of the configuration is called "default" or "dmix" and every other one opens: an empty, missing
+// or device-less configuration does that, and so does one whose only PCMs are others. PortAudio
+// cannot leave ALSA out, so then it is not started at all, as when ALSA cannot read its
+// configuration. PortAudio reads the configuration loaded here.
+bool AlsaListable()
+{
+    snd_config_t* pcms = nullptr;
+    if (snd_config_update() < 0 || !snd_config || snd_config_search(snd_config, "pcm", &pcms) < 0)
+        return false;
+    snd_config_iterator_t i, next;
+    snd_config_for_each(i, next, pcms)
+    {
+        const char* id = nullptr;
+        if (snd_config_get_id(snd_config_iterator_entry(i), &id) >= 0 && id &&
+            (std::strcmp(id, "default") == 0 || std::strcmp(id, "dmix") == 0))
+            return true;
+    }
+    return false;
+}
+
+std::atomic<bool> failStart{false};  // the test seam: PortAudio does not start
 
 std::atomic<HWND> relayWindow{nullptr};
 
@@ -129,7 +153,7 @@ private:
         outputs_.clear();
         inputs_.clear();
         counted_ = std::chrono::steady_clock::now();
-        ready_ = Pa_Initialize() == paNoError;
+        ready_ = !failStart.load() && AlsaListable() && Pa_Initialize() == paNoError;
         if (!ready_)
             return;
         BuildTables();
@@ -191,10 +215,10 @@ std::map<std::pair<PaDeviceIndex, int>, std::pair<bool, StreamShape>> shapeCache
 double forcedRate = 0;  // HostLock
 int forcedChannels = 0;  // HostLock
 
-bool Supported(PaDeviceIndex device, bool input, int channels, double rate)
+PaError Supported(PaDeviceIndex device, bool input, int channels, double rate)
 {
     PaStreamParameters p = Parameters(device, input, channels);
-    return Pa_IsFormatSupported(input ? &p : nullptr, input ? nullptr : &p, rate) == paFormatIsSupported;
+    return Pa_IsFormatSupported(input ? &p : nullptr, input ? nullptr : &p, rate);
 }
 
 }  // namespace
@@ -249,33 +273,39 @@ PaStreamParameters Parameters(PaDeviceIndex device, bool input, int channels)
     return p;
 }
 
-bool ChooseShape(PaDeviceIndex device, bool input, DWORD rate, StreamShape* shape)
+MMRESULT ChooseShape(PaDeviceIndex device, bool input, DWORD rate, StreamShape* shape)
 {
     auto key = std::make_pair(input ? -1 - device : device, static_cast<int>(rate));
     auto cached = shapeCache.find(key);
     if (cached != shapeCache.end()) {
         *shape = cached->second.second;
-        return cached->second.first;
+        return cached->second.first ? MMSYSERR_NOERROR : WAVERR_BADFORMAT;
     }
     // The caller's rate where the device takes it (hw: devices refuse rates such as 11111 Hz),
     // otherwise a common device rate that the samples are converted to.
     const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
     const double rates[] = {forcedRate > 0 ? forcedRate : static_cast<double>(rate), info->defaultSampleRate,
                             48000.0, 44100.0};
-    bool found = false;
+    bool found = false, refused = false, busy = false;
     for (double r : rates) {
         for (int channels : {1, 2}) {
-            if (forcedChannels && channels != forcedChannels)
+            if ((forcedChannels && channels != forcedChannels) || found || r <= 0)
                 continue;
-            if (!found && r > 0 && Supported(device, input, channels, r)) {
+            PaError e = Supported(device, input, channels, r);
+            if (e == paFormatIsSupported) {
                 shape->deviceRate = r;
                 shape->channels = channels;
                 found = true;
             }
+            busy = busy || e == paDeviceUnavailable;
+            refused = refused || (e != paBadIODeviceCombination && e != paDeviceUnavailable);
         }
     }
+    // A device that opens for no shape is gone (since it was counted) or busy, not choosy.
+    if (!found && !refused)
+        return busy ? MMSYSERR_ALLOCATED : MMSYSERR_BADDEVICEID;
     shapeCache[key] = {found, *shape};
-    return found;
+    return found ? MMSYSERR_NOERROR : WAVERR_BADFORMAT;
 }
 
 MMRESULT ResultFromPaError(PaError error)
@@ -341,5 +371,7 @@ void ForceDeviceShape(double rate, int channels)
     sound::forcedChannels = channels;
     sound::shapeCache.clear();
 }
+
+void FailSoundSystemStart(bool fail) { sound::failStart.store(fail); }
 
 void SetCallbackProbe(void (*probe)(bool inside)) { sound::callbackProbe.store(probe); }

@@ -46,7 +46,9 @@ struct StreamShape {
     double deviceRate = 0;
     int channels = 1;
 };
-bool ChooseShape(PaDeviceIndex device, bool input, DWORD rate, StreamShape* shape);
+// WAVERR_BADFORMAT where no shape is taken; MMSYSERR_BADDEVICEID or MMSYSERR_ALLOCATED where the
+// device does not open at all (gone since it was counted, or busy).
+MMRESULT ChooseShape(PaDeviceIndex device, bool input, DWORD rate, StreamShape* shape);
 PaStreamParameters Parameters(PaDeviceIndex device, bool input, int channels);
 MMRESULT ResultFromPaError(PaError error);
 

@@ -140,15 +140,19 @@ MMRESULT waveOutPrepareHeader(HWAVEOUT h, WAVEHDR* hdr, UINT size);
 MMRESULT waveOutUnprepareHeader(HWAVEOUT h, WAVEHDR* hdr, UINT size);
 // Copies the buffer's bytes at once, so the caller may reuse the buffer after MM_WOM_DONE, which
 // comes two device callbacks' worth and 2 ms (at least 10 ms) before the stream takes the last
-// byte: time enough to close, open and write the next buffer with no gap, and close enough to the
-// end that a silence timed from it starts when the sound before it ends. A buffer of length 0
-// comes back too.
+// byte: time enough to close, open and write the next buffer with no gap (waveOutGetSoundLeft
+// says how much is still to come). A buffer of length 0 comes back too.
 MMRESULT waveOutWrite(HWAVEOUT h, WAVEHDR* hdr, UINT size);
+// Pause silences the device at once; Restart plays on from the sample the pause held at.
 MMRESULT waveOutPause(HWAVEOUT h);
 MMRESULT waveOutRestart(HWAVEOUT h);
 // Silences the device at once, dropping what it still holds, and returns every queued buffer
 // (MM_WOM_DONE each, posted).
 MMRESULT waveOutReset(HWAVEOUT h);
+// Milliseconds of the sound written to output device id (open or closed since) that the device
+// has yet to take: a buffer written that much later follows it with no gap. The device's latency
+// is left out, as it delays a buffer written later just as much. 0 when it holds none.
+DWORD waveOutGetSoundLeft(UINT id);
 // Bytes of the caller's buffers played since the open or the last reset.
 MMRESULT waveOutGetPosition(HWAVEOUT h, MMTIME* time, UINT size);
 MMRESULT waveOutClose(HWAVEOUT h);

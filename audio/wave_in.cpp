@@ -165,8 +165,8 @@ MMRESULT waveInOpen(HWAVEIN* handle, UINT id, const WAVEFORMAT* format, DWORD_PT
 {
     return OpenDevice(true, handle, id, format, callback, flags, [&](PaDeviceIndex device, HWND window, Outbox& outbox) {
         StreamShape shape;
-        if (!ChooseShape(device, true, format->nSamplesPerSec, &shape))
-            return WAVERR_BADFORMAT;
+        if (MMRESULT r = ChooseShape(device, true, format->nSamplesPerSec, &shape); r != MMSYSERR_NOERROR)
+            return r;
         if (flags & WAVE_FORMAT_QUERY)
             return MMSYSERR_NOERROR;
         std::unique_ptr<InputHandle> h;

@@ -4,7 +4,9 @@
 // the next open at the same device and rate takes it over, so that one block follows another
 // without a gap. A buffer is reported done (MM_WOM_DONE) slightly before its last byte is taken,
 // which gives the caller the time to close, open and write the next one; while the device is
-// paused, a report on its way is held back until the restart.
+// paused, a report on its way is held back until the restart. A pause (and a reset) stops the
+// stream, dropping what the device holds, and starts it again; a pause keeps the frames the device
+// had not yet played, which the restart plays first.
 //
 // The stream callback takes no lock and allocates nothing. A chunk, made on the calling thread,
 // reaches it through a ring and comes back through another twice: when it is within the lead of
@@ -16,12 +18,15 @@
 #include "audio/wave_seam.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
 #include <new>
 #include <thread>
+#include <vector>
 
 using namespace sound;
 
@@ -64,6 +69,8 @@ struct OutputStream {
     // The calling thread's, under HostLock.
     std::deque<Chunk*> inFlight;  // written and not yet played out, in order
     std::uint64_t lastSerial = 0;
+    std::uint64_t written = 0;  // bytes written
+    bool pauseKept = false;  // a pause stopped the stream and kept what was unheard
     std::uint32_t epoch = 0;
     std::uintptr_t owner = 0;
     Clock::time_point idleSince;
@@ -77,9 +84,11 @@ struct OutputStream {
     std::atomic<bool> finished{false};
     std::atomic<bool> restarting{false};  // stopped on purpose, to be started again
     std::atomic<double> soundEnd{0};  // stream time when the last sample taken went to the device
+    std::atomic<std::uint64_t> taken{0};  // bytes written that the device has taken (or dropped)
 
     // The callback's own.
     std::uint64_t seenFlush = 0;
+    std::uint64_t takenOwn = 0;  // bytes taken from the queue, into the converter's stage too
     bool filling = true;  // the device's buffer is being filled at the start, faster than it plays
     std::size_t framesOut = 0;  // frames given to the device while filling
     Resampler resampler;
@@ -88,6 +97,13 @@ struct OutputStream {
     std::size_t zerosFed = 0;  // silence fed to the converter since the last input
     std::size_t zerosToQuiet = 0;  // enough silence to have flushed the converter
     float converted[kConverted] = {};
+    // The frames last given to the device, to give again those a pause kept from being heard.
+    std::vector<std::int16_t> given;  // a ring of whole frames, sized at the open
+    std::size_t givenAt = 0, givenCount = 0;  // next sample to write; frames held
+    double heardEnd = 0;  // seconds on the steady clock when the last frame given is heard, or 0
+    std::vector<std::int16_t> replay;  // what a pause kept back, to play first at the restart
+    std::size_t replayAt = 0;  // in frames
+    std::atomic<std::size_t> replayLeft{0};  // frames; read by the calling thread too
 
     ~OutputStream()
     {
@@ -107,17 +123,18 @@ struct OutputStream {
     template <class Put>
     std::size_t Take(std::size_t max, Put put)
     {
-        std::size_t taken = 0;
-        for (std::size_t i = 0; i < toPlay.Size() && taken < max; ++i) {
+        std::size_t got = 0;
+        for (std::size_t i = 0; i < toPlay.Size() && got < max; ++i) {
             Chunk* c = toPlay.At(i);
-            std::size_t n = std::min(max - taken, c->size - c->pos);
+            std::size_t n = std::min(max - got, c->size - c->pos);
             for (std::size_t k = 0; k < n; ++k)
                 put(c->bytes[c->pos + k]);
             c->pos += n;
             Count(c, n);
-            taken += n;
+            got += n;
         }
-        return taken;
+        takenOwn += got;
+        return got;
     }
 
     // Drops the chunks a reset has flushed; true when a reset was met.
@@ -129,9 +146,11 @@ struct OutputStream {
         while (toPlay.Size() > 0 && toPlay.At(0)->serial <= f) {
             if (!events.Push({toPlay.At(0), true}))
                 return true;  // the rest at the next callback
+            takenOwn += toPlay.At(0)->size - toPlay.At(0)->pos;
             toPlay.Pop();
         }
         seenFlush = f;
+        replayLeft.store(0, std::memory_order_relaxed);  // a reset drops what a pause kept back too
         resampler.Reset();
         stageUsed = stageFill = 0;
         zerosFed = zerosToQuiet;
@@ -202,7 +221,7 @@ struct OutputStream {
             filling = false;
             return 0;
         }
-        double queued = 0;
+        double queued = static_cast<double>(replayLeft.load(std::memory_order_relaxed)) * rate / shape.deviceRate;
         for (std::size_t i = 0; i < toPlay.Size(); ++i)
             queued += static_cast<double>(toPlay.At(i)->size - toPlay.At(i)->pos);
         if (queued == 0)
@@ -211,6 +230,52 @@ struct OutputStream {
         double toFill = (latency + period - ahead) * shape.deviceRate;
         double short_ = toFill - queued * shape.deviceRate / rate;
         return short_ <= 0 ? 0 : std::min(frames, static_cast<std::size_t>(short_));
+    }
+
+    // Gives what a pause kept back first; returns the frames filled.
+    std::size_t Replay(std::int16_t* out, std::size_t frames)
+    {
+        std::size_t n = std::min(frames, replayLeft.load(std::memory_order_relaxed));
+        std::copy_n(replay.data() + replayAt * shape.channels, n * shape.channels, out);
+        replayAt += n;
+        replayLeft.store(replayLeft.load(std::memory_order_relaxed) - n, std::memory_order_relaxed);
+        return n;
+    }
+
+    // Keeps the frames given to the device that it had not played by `now`, the steady clock's
+    // time as it stopped: they play first when the stream goes on. Only while no callback runs.
+    void KeepUnheard(double now)
+    {
+        double unheard = (heardEnd - now) * shape.deviceRate;
+        std::size_t n = unheard <= 0 ? 0 : std::min(givenCount, static_cast<std::size_t>(unheard));
+        // Still unplayed from an earlier pause: after these, as the device would have played them.
+        std::size_t rest = std::min(replayLeft.load(), replay.size() / shape.channels - n);
+        std::memmove(replay.data() + n * shape.channels, replay.data() + replayAt * shape.channels,
+                     rest * shape.channels * sizeof(std::int16_t));
+        std::size_t ringFrames = given.size() / shape.channels;
+        std::size_t from = (givenAt / shape.channels + ringFrames - n) % ringFrames;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int16_t* frame = given.data() + ((from + i) % ringFrames) * shape.channels;
+            std::copy_n(frame, shape.channels, replay.data() + i * shape.channels);
+        }
+        replayAt = 0;
+        replayLeft.store(n + rest);
+        givenCount = 0;
+    }
+
+    // Remembers the frames given, and when the last of them is heard.
+    void Given(const std::int16_t* out, std::size_t frames, const PaStreamCallbackTimeInfo* time)
+    {
+        std::size_t samples = frames * shape.channels;
+        for (std::size_t i = samples > given.size() ? samples - given.size() : 0; i < samples; ++i) {
+            given[givenAt] = out[i];
+            givenAt = (givenAt + 1) % given.size();
+        }
+        givenCount = std::min(givenCount + frames, given.size() / shape.channels);
+        // A device that holds nothing before this buffer (a file) plays what it is given at once.
+        double delay = time->outputBufferDacTime > 0 ? time->outputBufferDacTime - time->currentTime : 0;
+        double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+        heardEnd = delay > 0 ? now + delay + static_cast<double>(frames) / shape.deviceRate : 0;
     }
 
     // Reports each buffer, in order, once what is left up to its end is within the lead: two
@@ -252,8 +317,10 @@ int Play(const void*, void* output, unsigned long frames, const PaStreamCallback
     if (!paused) {
         std::size_t silence = s->LeadingSilence(time, frames);
         std::fill(out, out + silence * s->shape.channels, std::int16_t{0});
-        std::int16_t* rest = out + silence * s->shape.channels;
-        made = silence + (s->resample ? s->FillConverted(rest, frames - silence) : s->FillDirect(rest, frames - silence));
+        std::size_t kept = s->Replay(out + silence * s->shape.channels, frames - silence);
+        std::int16_t* rest = out + (silence + kept) * s->shape.channels;
+        std::size_t left = frames - silence - kept;
+        made = silence + kept + (s->resample ? s->FillConverted(rest, left) : s->FillDirect(rest, left));
         if (made > silence) {
             s->filling = false;  // once sound has begun, silence would break it
             s->soundEnd.store(time->currentTime + static_cast<double>(frames) / s->shape.deviceRate,
@@ -261,8 +328,12 @@ int Play(const void*, void* output, unsigned long frames, const PaStreamCallback
         }
     }
     std::fill(out + made * s->shape.channels, out + frames * s->shape.channels, std::int16_t{0});
+    if (!paused)
+        s->Given(out, frames, time);
     if (!paused && s->Report(frames))
         wake = true;
+    // What waits in the converter's stage is not yet sounding.
+    s->taken.store(s->takenOwn - (s->stageFill - s->stageUsed), std::memory_order_release);
     if (wake)
         RaiseWake(outputWake);
     ProbeCallback(false);
@@ -290,6 +361,7 @@ struct OutputHandle {
 
 // Under HostLock.
 std::vector<std::unique_ptr<OutputStream>> streams;
+DWORD extraSoundLeft = 0;  // the test seam's
 std::map<std::uintptr_t, OutputHandle> handles;
 
 OutputHandle* Find(HWAVEOUT h)
@@ -424,6 +496,15 @@ MMRESULT OpenStream(PaDeviceIndex device, DWORD rate, const StreamShape& shape, 
         return ResultFromPaError(e);
     if (const PaStreamInfo* info = Pa_GetStreamInfo(s->pa))
         s->latency = info->outputLatency;
+    try {
+        // What the device may hold: its latency and a generous buffer, a second at least.
+        auto frames = static_cast<std::size_t>((std::max(s->latency, 0.5) + 0.5) * shape.deviceRate);
+        s->given.assign(frames * shape.channels, 0);
+        s->replay.assign(frames * shape.channels, 0);
+    } catch (const std::bad_alloc&) {
+        Pa_CloseStream(s->pa);
+        return MMSYSERR_NOMEM;
+    }
     Pa_SetStreamFinishedCallback(s->pa, Finished);
     e = Pa_StartStream(s->pa);
     if (e != paNoError) {
@@ -437,13 +518,15 @@ MMRESULT OpenStream(PaDeviceIndex device, DWORD rate, const StreamShape& shape, 
 
 // Silences at once what the device still holds of the stream's sound (which would otherwise
 // play on for its latency after a Stop): the stream is stopped, dropping it, and started again.
-void DropHeldSound(OutputStream& s)
+// The stream is stopped, dropping what the device holds, and started again; `stopped` runs in
+// between, while no callback runs, with the steady clock's time as it stopped.
+template <class Stopped>
+void RestartStream(OutputStream& s, Stopped stopped)
 {
-    if (Quiet(s))
-        return;  // nothing is sounding, or the stream plays no more
     s.restarting.store(true);
     Pa_AbortStream(s.pa);
-    // The callback is not running: its side starts afresh, filling the device again.
+    stopped(std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
+    // The callback's side starts afresh, filling the device again.
     s.filling = true;
     s.framesOut = 0;
     PaError e = Pa_StartStream(s.pa);
@@ -452,6 +535,12 @@ void DropHeldSound(OutputStream& s)
         s.finished.store(true);  // a failed device: closed at the next open
         RaiseWake(outputWake);
     }
+}
+
+void DropHeldSound(OutputStream& s)
+{
+    if (!Quiet(s))  // otherwise nothing is sounding, or the stream plays no more
+        RestartStream(s, [](double) {});
 }
 
 // A new position epoch: the callback counts only the buffers written in it.
@@ -499,6 +588,12 @@ bool sound::OutputInUse() { return !handles.empty() || !streams.empty(); }
 
 void CloseIdleWaveStreams() { SettleOutputStreams(); }
 
+void AddSoundLeft(unsigned ms)
+{
+    std::lock_guard<std::mutex> guard(HostLock());
+    extraSoundLeft = ms;
+}
+
 MMRESULT waveOutOpen(HWAVEOUT* handle, UINT id, const WAVEFORMAT* format, DWORD_PTR callback, DWORD_PTR, DWORD flags)
 {
     // A stream at another rate on the device goes once its last sound is heard (a hw: device takes
@@ -518,15 +613,15 @@ MMRESULT waveOutOpen(HWAVEOUT* handle, UINT id, const WAVEFORMAT* format, DWORD_
         OutputStream* stream = FindIdle(device, rate);
         if (flags & WAVE_FORMAT_QUERY) {
             StreamShape shape;
-            return stream || ChooseShape(device, false, rate, &shape) ? MMSYSERR_NOERROR : WAVERR_BADFORMAT;
+            return stream ? MMSYSERR_NOERROR : ChooseShape(device, false, rate, &shape);
         }
         if (!stream) {
             // Free the device first: what is left of another rate, and a stream that failed.
             CloseStreams([](OutputStream& s, PaDeviceIndex d, DWORD) { return s.device == d; }, device, rate, true,
                          outbox);
             StreamShape shape;
-            if (!ChooseShape(device, false, rate, &shape))
-                return WAVERR_BADFORMAT;
+            if (MMRESULT r = ChooseShape(device, false, rate, &shape); r != MMSYSERR_NOERROR)
+                return r;
             if (MMRESULT r = OpenStream(device, rate, shape, &stream); r != MMSYSERR_NOERROR)
                 return r;
         }
@@ -534,6 +629,7 @@ MMRESULT waveOutOpen(HWAVEOUT* handle, UINT id, const WAVEFORMAT* format, DWORD_
         std::uintptr_t value = NewHandleValue();
         stream->owner = value;
         stream->paused.store(false);
+        stream->pauseKept = false;
         NewEpoch(*stream);
         OutputHandle& o = handles[value];
         o.window = window;
@@ -575,6 +671,7 @@ MMRESULT waveOutWrite(HWAVEOUT h, WAVEHDR* hdr, UINT)
         std::copy(hdr->lpData, hdr->lpData + hdr->dwBufferLength, c->bytes.get());
         auto value = reinterpret_cast<std::uintptr_t>(h);
         c->size = hdr->dwBufferLength;
+        s.written += c->size;
         c->serial = ++s.lastSerial;
         c->epoch = s.epoch;
         c->owner = value;
@@ -589,15 +686,30 @@ MMRESULT waveOutWrite(HWAVEOUT h, WAVEHDR* hdr, UINT)
     });
 }
 
+// A pause silences at once what the device holds, keeping what it had not played to play first
+// at the restart, which drops the silence the device took while paused: both are heard at once.
 static MMRESULT SetPaused(HWAVEOUT h, bool paused)
 {
     return OnHandle(h, Find, [paused](OutputHandle& o, Outbox& outbox) {
+        OutputStream& s = *o.stream;
+        if (paused == o.paused)
+            return MMSYSERR_NOERROR;
         o.paused = paused;
         if (!paused)
             outbox.swap(o.held);
-        o.stream->paused.store(paused, std::memory_order_release);
+        bool sounding = paused ? !Quiet(s) : s.pauseKept || !s.inFlight.empty();
+        if (sounding && !s.finished.load() && Pa_IsStreamActive(s.pa) == 1) {
+            RestartStream(s, [&s, paused](double now) {
+                if (paused)
+                    s.KeepUnheard(now);
+                s.paused.store(paused, std::memory_order_release);
+            });
+        } else {
+            s.paused.store(paused, std::memory_order_release);
+        }
+        s.pauseKept = paused && sounding;
         if (!paused)
-            Service(*o.stream, outbox);
+            Service(s, outbox);
         return MMSYSERR_NOERROR;
     });
 }
@@ -625,6 +737,25 @@ MMRESULT waveOutReset(HWAVEOUT h)
         MarkPostedDone(reinterpret_cast<std::uintptr_t>(h), true);
         return MMSYSERR_NOERROR;
     });
+}
+
+DWORD waveOutGetSoundLeft(UINT id)
+{
+    std::lock_guard<std::mutex> guard(HostLock());
+    PaDeviceIndex device;
+    if (!DeviceAt(false, id, &device))
+        return 0;
+    double left = 0;
+    for (auto& s : streams) {
+        std::uint64_t taken = s->taken.load(std::memory_order_acquire);
+        if (s->device != device || s->finished.load())
+            continue;
+        // What a pause kept back plays first.
+        double kept = static_cast<double>(s->replayLeft.load(std::memory_order_relaxed)) / s->shape.deviceRate;
+        std::uint64_t queued = s->written > taken ? s->written - taken : 0;
+        left = std::max(left, static_cast<double>(queued) / s->rate + kept);
+    }
+    return static_cast<DWORD>(std::lround(left * 1000)) + extraSoundLeft;
 }
 
 MMRESULT waveOutGetPosition(HWAVEOUT h, MMTIME* time, UINT)

@@ -34,9 +34,11 @@
 # over the silence as the program times it), less the monitor thread's own; the window thread's
 # share is shown beside it.
 #
-# Goals: gap 0 samples; silence within 10 ms of its length; CPU 0.0% of one core idle, at most 2%
-# while a data block plays and at most 3% while a silence is timed; start and stop under 50 ms; a recording loses 0 samples and holds its time
-# from Start to Stop; pitch within 0.3% and length within 10 ms at every rate.
+# Goals: gap 0 samples; silence within 10 ms of its length, after a data block, a marker or a
+# repeat end; CPU 0.0% of one core idle, at most 2% while a data block plays and at most 3% while a
+# silence is timed; start and stop under 50 ms; Pause heard within 10 ms of Stop, resuming at the
+# sample where it held; a recording loses 0 samples and holds its time from Start to Stop; pitch
+# within 0.3% and length within 10 ms at every rate.
 set -euo pipefail
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(dirname "$HERE")

@@ -1,6 +1,6 @@
 // Measures how the window program sounds through a sound server paced in real time: the gap
-// between data blocks, silence lengths, the CPU spent idle, playing and timing silences, start and
-// stop latency, pitch, speed and aliasing at rates the device may not take, and what a long
+// between data blocks, silence lengths, the CPU spent idle, playing and timing silences, start, stop
+// and pause latency, pitch, speed and aliasing at rates the device may not take, and what a long
 // recording loses.
 // Run by bench/sound_bench.sh, which starts a private PulseAudio server with a null sink and
 // makes ALSA's default device its pulse plugin; see there for the clocks and the goals.
@@ -525,42 +525,75 @@ void WatchSilence(UINT message, WPARAM, LPARAM)
     }
 }
 
-void MeasureSilence(int ms)
+// What stands between the data block and the silence after it.
+enum class Before { Data, Marker, RepeatEnd };
+const char* BeforeName(Before b)
+{
+    return b == Before::Data ? "a data block" : b == Before::Marker ? "a marker" : "a repeat end";
+}
+
+// The median and the worst (farthest from `goal`; the largest for a latency, whose goal is
+// -infinity) of `v`.
+std::pair<double, double> MedianAndWorst(std::vector<double> v, double goal)
+{
+    std::sort(v.begin(), v.end());
+    const double worst = std::fabs(v.front() - goal) > std::fabs(v.back() - goal) ? v.front() : v.back();
+    return {v[v.size() / 2], worst};
+}
+
+// A silence of `ms` between two data blocks, right after the first or after a marker or a repeat
+// end that follows it, played `runs` times; its length heard at the monitor. The CPU while the
+// program times it is given for the first run of a silence right after a data block.
+void MeasureSilence(int ms, Before before, int runs)
 {
     const std::size_t n = std::size_t(options.rate) * 3 / 10;
-    const Bytes before = Noise(n, 21), after = Noise(n, 22);
+    const Bytes first = Noise(n, 21), next = Noise(n, 22);
     const BYTE tc = TimeConstant(options.rate);
-    silenceWatch = {};
-    ObserveMessages(WatchSilence);
-    const double sent = PlayToEnd(
-        ImageBuilder().Data(tc, 0, before).Silence(WORD(ms * options.rate / 1000), tc).Data(tc, 0, after).End().Build(),
-        20);
-    ObserveMessages(nullptr);
-    std::vector<std::int16_t> heard;
-    std::size_t first;
-    if (!HeardOfPlay(sent, "silence", &heard, &first))
-        return;
-    const Heard x = ComesOut(heard, 0, before);
-    const Heard y = ComesOut(heard, x.at + before.size(), after);
-    if (!x.whole || !y.whole) {
-        CannotMeasure(Format("silence of %d ms: the data around it does not come out as written: %s", ms,
-                             (x.whole ? y : x).why.c_str()));
-        return;
+    const WORD units = WORD(ms * options.rate / 1000);
+    ImageBuilder image;
+    if (before == Before::RepeatEnd)
+        image.RepeatStart(0);
+    image.Data(tc, 0, first);
+    if (before == Before::Marker)
+        image.Marker(1);
+    if (before == Before::RepeatEnd)
+        image.RepeatEnd();
+    const Bytes built = image.Silence(units, tc).Data(tc, 0, next).End().Build();
+    std::vector<double> lengths;
+    for (int run = 0; run < runs; ++run) {
+        silenceWatch = {};
+        ObserveMessages(WatchSilence);
+        const double sent = PlayToEnd(built, 20);
+        ObserveMessages(nullptr);
+        std::vector<std::int16_t> heard;
+        std::size_t at;
+        if (!HeardOfPlay(sent, "silence", &heard, &at))
+            return;
+        const Heard x = ComesOut(heard, 0, first);
+        const Heard y = ComesOut(heard, x.at + first.size(), next);
+        if (!x.whole || !y.whole) {
+            CannotMeasure(Format("silence of %d ms after %s: the data around it does not come out as written: %s", ms,
+                                 BeforeName(before), (x.whole ? y : x).why.c_str()));
+            return;
+        }
+        lengths.push_back(double(y.at - x.at - first.size()) * 1000 / options.rate);
+        if (run > 0 || before != Before::Data)
+            continue;
+        const SilenceWatch& w = silenceWatch;
+        if (!w.done || w.wall <= 0) {
+            CannotMeasure("silence: the program's timing of it was not seen");
+            return;
+        }
+        const double percent = 100 * (w.cpu - w.reader) / w.wall;
+        Figure(Format("CPU while the %d ms silence is timed: %.1f%% of one core (window thread %.1f%%; %d device "
+                      "cycles in %.0f ms)",
+                      ms, percent, 100 * w.ui / w.wall, w.cycles, w.wall * 1000),
+               "<= 3% of one core", percent <= 3);
     }
-    const std::size_t a = x.at, b = y.at;
-    const double measuredMs = double(b - a - before.size()) * 1000 / options.rate;
-    Figure(Format("silence block of %d ms: %.1f ms (%+.1f ms)", ms, measuredMs, measuredMs - ms),
-           Format("%d ms +-10 ms", ms), std::fabs(measuredMs - ms) <= 10);
-    const SilenceWatch& w = silenceWatch;
-    if (!w.done || w.wall <= 0) {
-        CannotMeasure("silence: the program's timing of it was not seen");
-        return;
-    }
-    const double percent = 100 * (w.cpu - w.reader) / w.wall;
-    Figure(Format("CPU while the %d ms silence is timed: %.1f%% of one core (window thread %.1f%%; %d device cycles in "
-                  "%.0f ms)",
-                  ms, percent, 100 * w.ui / w.wall, w.cycles, w.wall * 1000),
-           "<= 3% of one core", percent <= 3);
+    const auto [median, worst] = MedianAndWorst(lengths, ms);
+    Figure(Format("silence block of %d ms after %s: median %.1f ms, worst %.1f ms (%d runs)", ms, BeforeName(before),
+                  median, worst, runs),
+           Format("%d ms +-10 ms", ms), std::fabs(worst - ms) <= 10);
 }
 
 // The null sink's latency as the server reports it: how far ahead of its clock it has mixed,
@@ -636,6 +669,76 @@ void MeasureStartStop()
     report("start", "stream kept from the play before", starts[1]);
     report("stop", "new stream", stops[0]);
     report("stop", "stream kept from the play before", stops[1]);
+}
+
+// Pause half a second into a data block, resume half a second later: how soon the sound stops and
+// comes back, and whether it comes back at the sample where it held. Stop is timed the same way
+// beside it, for comparison.
+void MeasurePause(int runs)
+{
+    const Bytes data = Noise(std::size_t(options.rate) * 3, 33);
+    const Bytes image = ImageBuilder().Data(TimeConstant(options.rate), 0, data).End().Build();
+    const double latency = std::max(SinkLatency(), 0.0);
+    std::vector<double> holds, resumes, stops, shifts;  // shifts: samples skipped (< 0: played again)
+    for (int run = 0; run < runs; ++run) {
+        InstallImage(image);
+        const double sent = Now();
+        SendMessage(hWnd, WM_COMMAND, CMD_PLAY, 0);
+        RunFor(0.5);
+        const double paused = Now();
+        SendMessage(hWnd, WM_COMMAND, CMD_PAUSE, 0);
+        RunFor(0.5);
+        const double resumed = Now();
+        SendMessage(hWnd, WM_COMMAND, CMD_PAUSE, 0);
+        RunFor(0.5);
+        const double stopped = Now();
+        SendMessage(hWnd, WM_COMMAND, CMD_STOP, 0);
+        if (!RunUntil([] { return !bPlay; }, 5) || !NoMessages("pause")) {
+            CannotMeasure("pause: playback did not stop");
+            return;
+        }
+        monitor.WaitUntilCovered(stopped + 1.0);
+        std::size_t first;
+        const std::vector<std::int16_t> heard = monitor.Between(sent - 0.05, stopped + 1.0, &first);
+        const Heard before = ComesOut(heard, 0, data);
+        const std::size_t held = before.at + before.same;  // the first silent sample of the pause
+        std::size_t back = held;
+        while (back < heard.size() && heard[back] == 0)
+            ++back;
+        // Where the sound came back in the data: the first run of 8 samples that matches.
+        long from = -1;
+        for (std::size_t k = 0; back + 8 <= heard.size() && k + 8 <= data.size() && from < 0; ++k)
+            if (std::equal(heard.begin() + long(back), heard.begin() + long(back) + 8, data.begin() + long(k),
+                           [](std::int16_t h, BYTE d) { return h == Sample(d); }))
+                from = long(k);
+        auto last = std::find_if(heard.rbegin(), heard.rend(), [](std::int16_t x) { return x != 0; });
+        if (before.same == 0 || from < 0 || last == heard.rend()) {
+            CannotMeasure("pause: the sound did not hold and come back");
+            return;
+        }
+        holds.push_back(monitor.TimeOf(double(first + held)) - paused + latency);
+        resumes.push_back(monitor.TimeOf(double(first + back)) - resumed + latency);
+        stops.push_back(monitor.TimeOf(double(first + heard.size() - std::size_t(last - heard.rbegin()))) - stopped +
+                        latency);
+        shifts.push_back(double(from - long(before.same)));
+        RunFor(0.2);
+        CloseIdleWaveStreams();
+    }
+    const auto [stopMedian, stopWorst] = MedianAndWorst(stops, -INFINITY);
+    const auto [holdMedian, holdWorst] = MedianAndWorst(holds, -INFINITY);
+    Figure(Format("pause heard after the click: median %.1f ms, worst %.1f ms (%d runs)", holdMedian * 1000,
+                  holdWorst * 1000, runs),
+           "within 10 ms of Stop's median", holdWorst <= stopMedian + 0.010);
+    Figure(Format("stop heard after the click, beside the pause: median %.1f ms, worst %.1f ms (%d runs)",
+                  stopMedian * 1000, stopWorst * 1000, runs),
+           "< 50 ms", stopWorst < 0.05);
+    const auto [resumeMedian, resumeWorst] = MedianAndWorst(resumes, -INFINITY);
+    Info(Format("resume heard after the click: median %.1f ms, worst %.1f ms", resumeMedian * 1000,
+                resumeWorst * 1000));
+    const auto [shiftMedian, shiftWorst] = MedianAndWorst(shifts, 0);
+    Figure(Format("resume from the sample where the pause held: median %+.0f, worst %+.0f samples (< 0: again)",
+                  shiftMedian, shiftWorst),
+           "0 samples", shiftWorst == 0);
 }
 
 // A tone of 1000 Hz for 2 s at `rate`: its frequency and length at the monitor.
@@ -940,11 +1043,14 @@ int main(int argc, char** argv)
     if (options.Runs("silence")) {
         MeasureIdleCpu();
         MeasurePlayingCpu();
-        MeasureSilence(500);
-        MeasureSilence(2000);
+        for (Before before : {Before::Data, Before::Marker, Before::RepeatEnd})
+            MeasureSilence(2000, before, 5);
+        MeasureSilence(500, Before::Data, 5);
     }
-    if (options.Runs("latency"))
+    if (options.Runs("latency")) {
         MeasureStartStop();
+        MeasurePause(5);
+    }
     if (options.Runs("pitch")) {
         MeasurePitch(11111, 0, "as the device takes it");
         MeasurePitch(11111, 48000, "device forced to 48000 Hz");

@@ -65,6 +65,13 @@ bool RepeatStillThere()
     }
     return p < size && image[p] == BLOCK_REPEAT_START && NextBlock(image, p, size) == lpRepeatStart;
 }
+// The block information strip is redrawn for the next block.
+void StepToNextBlock()
+{
+    RECT strip{0, LONG(0.79 * double(ysize)), xsize, ysize};
+    InvalidateRect(hWnd, &strip, TRUE);
+    ++wCurrentBlock;
+}
 }  // namespace
 
 bool OpenOutputDevice(HWND hwnd, const char* caption, bool beep)
@@ -99,7 +106,7 @@ int PlayData()
     case BLOCK_CONTINUATION:
         if (head[0] == BLOCK_DATA) {
             length -= 2;
-            lSamplingRate = 1000000 / (256 - LONG(head[4]));
+            lSamplingRate = RateFromTimeConstant(head[4]);
             data += 2;
             pcmwaveformat.wf.nSamplesPerSec = DWORD(lSamplingRate);
             pcmwaveformat.wf.nAvgBytesPerSec = DWORD(lSamplingRate);
@@ -120,16 +127,20 @@ int PlayData()
         break;
     case BLOCK_SILENCE:
         if (!bRest) {
-            dwSilenceStart = GetCurrentTime();
+            // It begins where the sound before it ends: what the device has still to take of it.
+            dwSilenceStart = GetCurrentTime() + waveOutGetSoundLeft(idwaveout);
             bRest = 1;
             bFirstRest = 1;
         } else {
             bFirstRest = 0;
-            const LONG rate = 1000000 / (256 - LONG(head[6]));
+            const LONG rate = RateFromTimeConstant(head[6]);
             const double duration = (head[5] * 256.0 + head[4]) * 1000.0 / rate;
-            if (DWORD(GetCurrentTime() - dwSilenceStart) > duration) {
+            if (LONG(GetCurrentTime() - dwSilenceStart) > duration) {  // not yet begun: negative
                 bRest = 0;
                 spDBHeader = past;
+                // The next block plays in this cycle: another empty buffer would lengthen the silence.
+                StepToNextBlock();
+                return PlayData();
             } else {
                 SendMessage(hWnd, WM_TIMER, POSITION_TIMER, 0);
             }
@@ -266,11 +277,8 @@ void WomDone(HWND hwnd)
         bPlay = 0;
         return;
     }
-    if (!bRest) {
-        RECT strip{0, LONG(0.79 * double(ysize)), xsize, ysize};
-        InvalidateRect(hwnd, &strip, TRUE);
-        ++wCurrentBlock;
-    }
+    if (!bRest)
+        StepToNextBlock();
     PlayData();
 }
 

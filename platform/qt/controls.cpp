@@ -2,6 +2,7 @@
 // texts and icons, one-line and multi-line edits, list and drop-down boxes; their messages and
 // the notifications they send to their parent.
 #include "platform/controls.h"
+#include "platform/qt/control_accessibility.h"
 #include "platform/qt/native.h"
 #include "platform/resources.h"
 
@@ -424,6 +425,172 @@ QWidget* ParentWidget(HWND parent)
     NativeWindow* p = Native(parent);
     return p->client ? p->client : p->widget;
 }
+
+// One factory per kind of control: each makes the widget and connects the notifications it sends.
+using ControlFactory = QWidget* (*)(HWND hwnd, const char* text, DWORD style, QWidget* parent);
+
+QWidget* MakePushButton(HWND hwnd, const char* text, DWORD, QWidget* parent)
+{
+    auto* b = new QPushButton(FromText(text), parent);
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, [hwnd] { SendNotification(hwnd, BN_CLICKED); });
+    return b;
+}
+
+// Radio buttons and check boxes report every click; automatic ones check themselves (a radio
+// button unchecking the others of its group), the others wait for the procedure to check them.
+QWidget* ReportClicks(QAbstractButton* b, HWND hwnd, DWORD style, bool radio)
+{
+    // The groups are ours (CheckInGroup); the accessibility bus still sees a radio button, as
+    // control_accessibility.cpp reports the kind, not Qt's exclusivity.
+    b->setAutoExclusive(false);
+    bool automatic = (style & BS_TYPEMASK) == BS_AUTORADIOBUTTON || (style & BS_TYPEMASK) == BS_AUTOCHECKBOX;
+    QObject::connect(b, &QAbstractButton::toggled, [hwnd, b, automatic, radio](bool checked) {
+        if (programChange || !Native(hwnd))
+            return;
+        if (!automatic) {
+            // Only the procedure checks these buttons; a click just reports itself.
+            ProgramChange guard;
+            b->setChecked(!checked);
+        } else if (checked && radio) {
+            CheckInGroup(hwnd);
+        }
+    });
+    QObject::connect(b, &QAbstractButton::clicked, [hwnd] { SendNotification(hwnd, BN_CLICKED); });
+    return b;
+}
+
+QWidget* MakeRadioButton(HWND hwnd, const char* text, DWORD style, QWidget* parent)
+{
+    return ReportClicks(new QRadioButton(FromText(text), parent), hwnd, style, true);
+}
+
+QWidget* MakeCheckBox(HWND hwnd, const char* text, DWORD style, QWidget* parent)
+{
+    return ReportClicks(new QCheckBox(FromText(text), parent), hwnd, style, false);
+}
+
+QWidget* MakeGroupBox(HWND, const char* text, DWORD, QWidget* parent)
+{
+    auto* g = new QGroupBox(FromText(text), parent);
+    g->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return g;
+}
+
+QWidget* MakeBlackFrame(HWND, const char*, DWORD, QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return frame;
+}
+
+QWidget* MakeScrollBar(HWND, const char*, DWORD style, QWidget* parent)
+{
+    auto* bar = new ScrollBarControl((style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
+    bar->setRange(0, 100);  // the range a new NativeWindow holds
+    return bar;
+}
+
+QWidget* MakeStatic(HWND, const char* text, DWORD style, QWidget* parent)
+{
+    bool path = style & SS_PATHELLIPSIS;
+    QString shown = LabelText(style, FromText(text));
+    QLabel* label = path ? new PathLabel(shown, parent) : new QLabel(shown, parent);
+    DWORD align = style & 0x0F;
+    label->setAlignment(align == SS_CENTER ? Qt::AlignHCenter | Qt::AlignTop
+                        : align == SS_RIGHT ? Qt::AlignRight | Qt::AlignTop
+                                            : Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(!path);
+    if (path)
+        label->setToolTip(label->text());
+    return label;
+}
+
+QWidget* MakeIcon(HWND, const char* text, DWORD, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    if (const char* const* xpm = FindBitmapResource(text))
+        label->setPixmap(QPixmap(xpm));
+    return label;
+}
+
+QWidget* MakeEdit(HWND hwnd, const char* text, DWORD style, QWidget* parent)
+{
+    auto* edit = new EditControl(FromText(text), parent);
+    edit->setAlignment(EditAlignment(style));
+    edit->setReadOnly(style & ES_READONLY);
+    edit->setFrame(style & WS_BORDER);
+    // The program's own text is never cut; the typing limit is the validator's.
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    edit->setValidator(new TypingLimit(edit, hwnd));
+    QObject::connect(edit, &QLineEdit::textChanged, [hwnd] {
+        if (!programChange)
+            SendNotification(hwnd, EN_CHANGE);
+    });
+    return edit;
+}
+
+QWidget* MakeMultiEdit(HWND hwnd, const char* text, DWORD style, QWidget* parent)
+{
+    auto* edit = new MultiEditControl(FromText(text), parent);
+    edit->setReadOnly(style & ES_READONLY);
+    edit->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    QObject::connect(edit, &QPlainTextEdit::textChanged, [hwnd, edit] {
+        if (!Native(hwnd) || programChange)
+            return;
+        edit->HoldToLimit(Native(hwnd)->textLimit);
+        SendNotification(hwnd, EN_CHANGE);
+    });
+    return edit;
+}
+
+QWidget* MakeListBox(HWND hwnd, const char*, DWORD style, QWidget* parent)
+{
+    auto* list = new ListControl(parent);
+    if (style & LBS_NOTIFY) {
+        QObject::connect(list, &QListWidget::currentRowChanged, [hwnd] {
+            if (!programChange)
+                SendNotification(hwnd, LBN_SELCHANGE);
+        });
+        QObject::connect(list, &QListWidget::itemDoubleClicked, [hwnd] { SendNotification(hwnd, LBN_DBLCLK); });
+    }
+    // A line chosen without a click (a screen reader selects it) becomes the current one, as a
+    // click makes it.
+    QObject::connect(list, &QListWidget::itemSelectionChanged, [list] {
+        const QList<QListWidgetItem*> chosen = list->selectedItems();
+        if (!programChange && !chosen.isEmpty() && list->row(chosen.front()) != list->currentRow())
+            list->setCurrentRow(list->row(chosen.front()));
+    });
+    return list;
+}
+
+QWidget* MakeComboBox(HWND hwnd, const char*, DWORD style, QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setEditable((style & 0x0F) == CBS_DROPDOWN || (style & 0x0F) == CBS_SIMPLE);
+    QObject::connect(combo, &QComboBox::activated, [hwnd] { SendNotification(hwnd, CBN_SELCHANGE); });
+    return combo;
+}
+
+ControlFactory FactoryOf(NativeKind kind)
+{
+    switch (kind) {
+    case NativeKind::PushButton: return MakePushButton;
+    case NativeKind::RadioButton: return MakeRadioButton;
+    case NativeKind::CheckBox: return MakeCheckBox;
+    case NativeKind::GroupBox: return MakeGroupBox;
+    case NativeKind::BlackFrame: return MakeBlackFrame;
+    case NativeKind::ScrollBar: return MakeScrollBar;
+    case NativeKind::Static: return MakeStatic;
+    case NativeKind::Icon: return MakeIcon;
+    case NativeKind::Edit: return MakeEdit;
+    case NativeKind::MultiEdit: return MakeMultiEdit;
+    case NativeKind::ListBox: return MakeListBox;
+    case NativeKind::ComboBox: return MakeComboBox;
+    default: return nullptr;
+    }
+}
 }  // namespace
 
 NativeKind ControlKind(const char* className, DWORD style)
@@ -455,135 +622,18 @@ NativeKind ControlKind(const char* className, DWORD style)
 
 HWND CreateControl(NativeKind kind, const char* text, DWORD style, const QRect& geometry, HWND parent, int id)
 {
+    ControlFactory make = FactoryOf(kind);
+    if (!make)
+        return nullptr;
     HWND hwnd = CreateWindowObject(ControlProc, parent, id);
     auto* n = new NativeWindow;
     hwnd->native = n;
     n->kind = kind;
     n->style = style;
-    QWidget* pw = ParentWidget(parent);
-    QString caption = FromText(text);
-    QWidget* w = nullptr;
-    switch (kind) {
-    case NativeKind::PushButton: {
-        auto* b = new QPushButton(caption, pw);
-        b->setAutoDefault(false);
-        QObject::connect(b, &QPushButton::clicked, [hwnd] { SendNotification(hwnd, BN_CLICKED); });
-        w = b;
-        break;
-    }
-    case NativeKind::RadioButton:
-    case NativeKind::CheckBox: {
-        QAbstractButton* b = kind == NativeKind::RadioButton ? static_cast<QAbstractButton*>(new QRadioButton(caption, pw))
-                                                             : new QCheckBox(caption, pw);
-        b->setAutoExclusive(false);
-        bool automatic = (style & BS_TYPEMASK) == BS_AUTORADIOBUTTON || (style & BS_TYPEMASK) == BS_AUTOCHECKBOX;
-        QObject::connect(b, &QAbstractButton::toggled, [hwnd, b, automatic](bool checked) {
-            if (programChange || !Native(hwnd))
-                return;
-            if (!automatic) {
-                // Only the procedure checks these buttons; a click just reports itself.
-                ProgramChange guard;
-                b->setChecked(!checked);
-            } else if (checked && Native(hwnd)->kind == NativeKind::RadioButton) {
-                CheckInGroup(hwnd);
-            }
-        });
-        QObject::connect(b, &QAbstractButton::clicked, [hwnd] { SendNotification(hwnd, BN_CLICKED); });
-        w = b;
-        break;
-    }
-    case NativeKind::GroupBox: {
-        auto* g = new QGroupBox(caption, pw);
-        g->setAttribute(Qt::WA_TransparentForMouseEvents);
-        w = g;
-        break;
-    }
-    case NativeKind::BlackFrame: {
-        auto* frame = new QFrame(pw);
-        frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-        frame->setAttribute(Qt::WA_TransparentForMouseEvents);
-        w = frame;
-        break;
-    }
-    case NativeKind::ScrollBar: {
-        auto* bar = new ScrollBarControl((style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, pw);
-        bar->setRange(0, 100);
-        n->scrollMin = 0;
-        n->scrollMax = 100;
-        w = bar;
-        break;
-    }
-    case NativeKind::Static: {
-        bool path = style & SS_PATHELLIPSIS;
-        auto* label = path ? new PathLabel(LabelText(style, caption), pw) : new QLabel(LabelText(style, caption), pw);
-        DWORD align = style & 0x0F;
-        label->setAlignment(align == SS_CENTER ? Qt::AlignHCenter | Qt::AlignTop
-                            : align == SS_RIGHT ? Qt::AlignRight | Qt::AlignTop
-                                                : Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(!path);
-        if (path)
-            label->setToolTip(label->text());
-        w = label;
-        break;
-    }
-    case NativeKind::Icon: {
-        auto* label = new QLabel(pw);
-        if (const char* const* xpm = FindBitmapResource(text))
-            label->setPixmap(QPixmap(xpm));
-        w = label;
-        break;
-    }
-    case NativeKind::Edit: {
-        auto* edit = new EditControl(caption, pw);
-        edit->setAlignment(EditAlignment(style));
-        edit->setReadOnly(style & ES_READONLY);
-        edit->setFrame(style & WS_BORDER);
-        // The program's own text is never cut; the typing limit is the validator's.
-        edit->setMaxLength(std::numeric_limits<int>::max());
-        edit->setValidator(new TypingLimit(edit, hwnd));
-        QObject::connect(edit, &QLineEdit::textChanged, [hwnd] {
-            if (!programChange)
-                SendNotification(hwnd, EN_CHANGE);
-        });
-        w = edit;
-        break;
-    }
-    case NativeKind::MultiEdit: {
-        auto* edit = new MultiEditControl(caption, pw);
-        edit->setReadOnly(style & ES_READONLY);
-        edit->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
-        QObject::connect(edit, &QPlainTextEdit::textChanged, [hwnd, edit] {
-            if (!Native(hwnd) || programChange)
-                return;
-            edit->HoldToLimit(Native(hwnd)->textLimit);
-            SendNotification(hwnd, EN_CHANGE);
-        });
-        w = edit;
-        break;
-    }
-    case NativeKind::ListBox: {
-        auto* list = new ListControl(pw);
-        if (style & LBS_NOTIFY) {
-            QObject::connect(list, &QListWidget::currentRowChanged, [hwnd] {
-                if (!programChange)
-                    SendNotification(hwnd, LBN_SELCHANGE);
-            });
-            QObject::connect(list, &QListWidget::itemDoubleClicked, [hwnd] { SendNotification(hwnd, LBN_DBLCLK); });
-        }
-        w = list;
-        break;
-    }
-    case NativeKind::ComboBox: {
-        auto* combo = new QComboBox(pw);
-        combo->setEditable((style & 0x0F) == CBS_DROPDOWN || (style & 0x0F) == CBS_SIMPLE);
-        QObject::connect(combo, &QComboBox::activated, [hwnd] { SendNotification(hwnd, CBN_SELCHANGE); });
-        w = combo;
-        break;
-    }
-    default: break;
-    }
+    QWidget* w = make(hwnd, text, style, ParentWidget(parent));
     n->widget = w;
     TieHandle(w, hwnd);
+    ExposeControl(w);
     w->setFont(LayerFont());
     w->setGeometry(geometry);
     w->setEnabled(!(style & WS_DISABLED));
@@ -683,6 +733,24 @@ void TypeControlText(HWND hwnd, const QString& text)
         edit->insertPlainText(text);
     } else if (n->kind == NativeKind::ComboBox) {
         static_cast<QComboBox*>(n->widget)->setEditText(text);
+    }
+}
+
+void DragScrollThumb(HWND hwnd, int thumb)
+{
+    NativeWindow* n = Native(hwnd);
+    if (!n || n->kind != NativeKind::ScrollBar || !n->widget->isEnabled())
+        return;
+    thumb = std::clamp(thumb, n->scrollMin, n->scrollMax);
+    SendScroll(hwnd, SB_THUMBTRACK, thumb);
+    if (Native(hwnd))
+        SendScroll(hwnd, SB_THUMBPOSITION, thumb);
+    if (NativeWindow* after = Native(hwnd)) {
+        {
+            ProgramChange guard;
+            static_cast<QScrollBar*>(after->widget)->setValue(after->scrollPos);
+        }
+        SendScroll(hwnd, SB_ENDSCROLL, after->scrollPos);
     }
 }
 

@@ -125,6 +125,21 @@ void FitOneLine(HWND control, QRect geometry, int twoLines)
     n->widget->setGeometry(geometry);
 }
 
+// A text whose place holds several lines but fewer than it wraps into would lose its last ones:
+// it gets the height its lines need, downwards (it is drawn from its top).
+void FitWrapped(HWND control, QRect geometry, int twoLines)
+{
+    NativeWindow* n = Native(control);
+    auto* label = n ? qobject_cast<QLabel*>(n->widget) : nullptr;
+    if (!label || !label->wordWrap() || geometry.height() < twoLines)
+        return;
+    const int need = label->heightForWidth(geometry.width());
+    if (need > geometry.height()) {
+        geometry.setHeight(need);
+        label->setGeometry(geometry);
+    }
+}
+
 bool TakesInput(DialogItemKind kind)
 {
     return kind == DialogItemKind::Edit || kind == DialogItemKind::ListBox || kind == DialogItemKind::ComboBox ||
@@ -250,6 +265,8 @@ int DialogBox(HINSTANCE, const char* name, HWND owner, DLGPROC proc)
         if ((item.kind == DialogItemKind::Static || item.kind == DialogItemKind::RadioButton ||
              item.kind == DialogItemKind::CheckBox) && control)
             FitOneLine(control, geometry, 2 * by);
+        if (item.kind == DialogItemKind::Static && control)
+            FitWrapped(control, geometry, 2 * by);
         if (item.kind == DialogItemKind::DefPushButton && control) {
             n->defaultId = item.id;
             static_cast<QPushButton*>(Native(control)->widget)->setDefault(true);

@@ -106,6 +106,8 @@ QString ControlText(HWND hwnd);
 void SetControlText(HWND hwnd, const char* text);
 // The user replaces an edit's or a combo box's text, as typing would.
 void TypeControlText(HWND hwnd, const QString& text);
+// What dragging a scroll bar's thumb to `thumb` and letting it go there sends.
+void DragScrollThumb(HWND bar, int thumb);
 
 // Painting (windows.cpp).
 void SchedulePaint(HWND hwnd);

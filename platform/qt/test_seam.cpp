@@ -12,7 +12,9 @@
 #include <QRadioButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -21,6 +23,7 @@
 #include <QAbstractButton>
 #include <QScreen>
 #include <QThread>
+#include <QWindow>
 
 #include <cstdlib>
 
@@ -89,8 +92,11 @@ void RequestClose(HWND frame)
 
 QImage ClientPixels(HWND hwnd)
 {
-    QImage* image = ClientImage(hwnd);
-    return image ? image->copy() : QImage();
+    if (QImage* image = ClientImage(hwnd))
+        return image->copy();
+    // A dialog as its widgets draw it.
+    NativeWindow* n = Native(hwnd);
+    return n && n->kind == NativeKind::Dialog ? n->widget->grab().toImage() : QImage();
 }
 
 QImage ShownClientPixels(HWND hwnd)
@@ -163,6 +169,14 @@ std::vector<std::string> MenuItemTexts(HWND hwnd, int position)
     return texts;
 }
 
+std::string MenuItemShortcut(HWND hwnd, UINT id)
+{
+    HMENU menu = GetMenu(hwnd);
+    if (!menu || !menu->items.count(id))
+        return {};
+    return menu->items.at(id)->shortcut().toString(QKeySequence::PortableText).toStdString();
+}
+
 bool ChooseMenuItem(HWND hwnd, UINT id)
 {
     HMENU menu = GetMenu(hwnd);
@@ -232,7 +246,52 @@ void DriveKey(HWND dialog, DriveKeyName key)
     QApplication::sendEvent(n->widget, &press);
 }
 
+// Qt's entry for key input from the window system, the one QTest types with.
+void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                       const QString& text = QString(), bool autorepeat = false, ushort count = 1);
+
+void PressKeys(HWND window, const char* keys, bool activate)
+{
+    NativeWindow* n = Native(window);
+    QWindow* target = n ? n->widget->window()->windowHandle() : QGuiApplication::focusWindow();
+    if (!target)
+        return;
+    if (activate) {
+        target->requestActivate();
+        PumpEvents();
+    }
+    const QKeySequence sequence(QString::fromLatin1(keys), QKeySequence::PortableText);
+    for (int i = 0; i < sequence.count(); ++i) {
+        const QKeyCombination key = sequence[i];
+        qt_handleKeyEvent(target, QEvent::KeyPress, key.key(), key.keyboardModifiers());
+        qt_handleKeyEvent(target, QEvent::KeyRelease, key.key(), key.keyboardModifiers());
+    }
+}
+
 HINSTANCE SimulatedPreviousInstance() { return &simulatedPrevious; }
+
+bool DragOver(HWND window, const QMimeData& data, bool drop)
+{
+    NativeWindow* n = Native(window);
+    if (!n || !n->client)
+        return false;
+    const QPoint at = n->client->mapTo(n->widget, n->client->rect().center());
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(n->widget, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(n->widget, &move);
+    if (!move.isAccepted() || !drop) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(n->widget, &leave);
+        return move.isAccepted();
+    }
+    QDropEvent dropped(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(n->widget, &dropped);
+    return dropped.isAccepted() && dropped.dropAction() == Qt::CopyAction;
+}
 
 RECT MenuTitleRect(HWND hwnd, int position)
 {
@@ -254,6 +313,51 @@ std::string AccessibleNameOf(HWND control)
     NativeWindow* n = Native(control);
     QAccessibleInterface* a = n ? QAccessible::queryAccessibleInterface(n->widget) : nullptr;
     return a ? a->text(QAccessible::Name).toStdString() : std::string();
+}
+
+AccessibleView AccessibleOf(HWND control)
+{
+    AccessibleView view;
+    NativeWindow* n = Native(control);
+    QAccessibleInterface* a = n ? QAccessible::queryAccessibleInterface(n->widget) : nullptr;
+    if (!a)
+        return view;
+    view.role = a->role();
+    view.name = a->text(QAccessible::Name).toStdString();
+    if (QAccessibleTextInterface* text = a->textInterface())
+        view.text = text->text(0, text->characterCount()).toStdString();
+    if (QAccessibleValueInterface* value = a->valueInterface()) {
+        view.hasValue = true;
+        view.value = value->currentValue().toDouble();
+        view.minimum = value->minimumValue().toDouble();
+        view.maximum = value->maximumValue().toDouble();
+    }
+    if (QAccessibleActionInterface* actions = a->actionInterface())
+        for (const QString& name : actions->actionNames())
+            view.actions.push_back(name.toStdString());
+    QAccessible::State state = a->state();
+    view.enabled = !state.disabled;
+    view.focused = state.focused;
+    view.checkable = state.checkable;
+    view.checked = state.checked;
+    view.showing = !state.invisible;
+    return view;
+}
+
+void DoAccessibleAction(HWND control, const char* name)
+{
+    NativeWindow* n = Native(control);
+    QAccessibleInterface* a = n ? QAccessible::queryAccessibleInterface(n->widget) : nullptr;
+    if (QAccessibleActionInterface* actions = a ? a->actionInterface() : nullptr)
+        actions->doAction(QString::fromUtf8(name));
+}
+
+void SetAccessibleValue(HWND control, double value)
+{
+    NativeWindow* n = Native(control);
+    QAccessibleInterface* a = n ? QAccessible::queryAccessibleInterface(n->widget) : nullptr;
+    if (QAccessibleValueInterface* v = a ? a->valueInterface() : nullptr)
+        v->setCurrentValue(value);
 }
 
 bool ControlTextFits(HWND control)

@@ -2,6 +2,7 @@
 // placement, visibility, texts, focus, the update region and WM_PAINT, and the system metrics.
 #include "platform/qt/native.h"
 #include "platform/qt/instance.h"
+#include "platform/drop.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -343,6 +344,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;
+    case WM_QUERYDROPFILES:
+        return 1;
     case WM_PAINT:
         // Whatever the window procedure left invalid is erased and validated, so that it is
         // not asked for again; after a paint of its own nothing is left and nothing is done.

@@ -71,8 +71,23 @@ std::vector<std::string> EnvironmentWithout(const std::string& name)
     return env;
 }
 
+// Whether this build runs under a sanitizer.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(thread_sanitizer) || __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The machine's own configuration may load sound server plugins, which are not built for the
+// sanitizers: PulseAudio's runs a thread of its own in libpulse, in which ThreadSanitizer finds
+// races, and is unloaded at exit with what it allocated, which LeakSanitizer reports. The other
+// tests give PortAudio a configuration of their own; this one runs in the builds without them.
 TEST(QuietStart, NoNoiseWithTheSystemConfiguration)
 {
+    if (kSanitized)
+        GTEST_SKIP() << "the system's sound plugins are not built for the sanitizers";
     int status = -1;
     EXPECT_EQ(ProbeOutput(EnvironmentWithout("ALSA_CONFIG_PATH"), &status), "");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

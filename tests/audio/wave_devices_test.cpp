@@ -1,8 +1,12 @@
 // Device numbering, capability records, "<none>" and the error texts.
+#include "audio/wave_seam.h"
 #include "tests/support/file_device.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -117,6 +121,90 @@ TEST_F(WaveDevicesTest, ADeviceThatComesIsCountedAtTheNextCount)
     EXPECT_EQ(waveOutGetNumDevs(), 3u);
     ASSERT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
     EXPECT_EQ(waveOutGetNumDevs(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Waits out the recount delay, so that the next count starts PortAudio again.
+void AfterRecountDelay() { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); }
+
+void ExpectNoDevices(DWORD_PTR callback)
+{
+    EXPECT_EQ(waveOutGetNumDevs(), 0u);
+    EXPECT_EQ(waveInGetNumDevs(), 0u);
+    WAVEOUTCAPS caps{};
+    EXPECT_EQ(waveOutGetDevCaps(0, &caps, sizeof caps), MMSYSERR_BADDEVICEID);
+    PCMWAVEFORMAT f = Format(11025);
+    HWAVEOUT out = nullptr;
+    EXPECT_EQ(waveOutOpen(&out, 0, &f.wf, callback, 0, CALLBACK_WINDOW | WAVE_ALLOWSYNC), MMSYSERR_BADDEVICEID);
+    HWAVEIN in = nullptr;
+    EXPECT_EQ(waveInOpen(&in, 0, &f.wf, callback, 0, CALLBACK_WINDOW), MMSYSERR_BADDEVICEID);
+}
+
+TEST_F(WaveDevicesTest, AnyAlsaConfigurationWithoutADefaultDeviceLeavesNoDevicesAndNoAbort)
+{
+    const std::string fileDevice = DeviceDir() + "/asound.conf", other = DeviceDir() + "/other.conf";
+    struct Case {
+        const char* what;
+        const char* text;  // nullptr: no file at all
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"missing", nullptr},
+        {"only a control", "ctl.!default { type hw card 31 }\n"},
+        {"broken", "pcm.!default { type null \n"},
+        {"one device, not the default", "pcm.lonely { type null }\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(other.c_str());
+        if (c.text)
+            std::ofstream(other) << c.text;
+        setenv("ALSA_CONFIG_PATH", other.c_str(), 1);
+        AfterRecountDelay();
+        ExpectNoDevices(callback_);
+    }
+    setenv("ALSA_CONFIG_PATH", fileDevice.c_str(), 1);
+    AfterRecountDelay();
+    EXPECT_EQ(waveOutGetNumDevs(), 2u) << "the file device is back at the next count";
+}
+
+TEST_F(WaveDevicesTest, ASoundSystemThatDoesNotStartLeavesNoDevices)
+{
+    FailSoundSystemStart(true);
+    AfterRecountDelay();
+    ExpectNoDevices(callback_);
+    FailSoundSystemStart(false);
+    AfterRecountDelay();
+    EXPECT_EQ(waveOutGetNumDevs(), 2u);
+}
+
+TEST_F(WaveDevicesTest, ADeviceGoneBetweenTheCountAndTheOpenFailsWithItsText)
+{
+    ASSERT_EQ(waveOutGetNumDevs(), 2u);
+    // "nulldev", counted as device 1, is no longer there: a new file, which ALSA reads at the open.
+    const std::string config = DeviceDir() + "/asound.conf", renewed = config + ".new";
+    std::filesystem::copy_file(config, renewed);
+    std::ofstream(renewed, std::ios::app) << "pcm.!nulldev { type hw card 31 }\n";
+    std::filesystem::rename(renewed, config);
+    PCMWAVEFORMAT f = Format(11025);
+    HWAVEOUT out = nullptr;
+    MMRESULT r = waveOutOpen(&out, 1, &f.wf, callback_, 0, CALLBACK_WINDOW | WAVE_ALLOWSYNC);
+    HWAVEIN in = nullptr;
+    MMRESULT ri = waveInOpen(&in, 1, &f.wf, callback_, 0, CALLBACK_WINDOW);
+    std::ofstream(renewed) << "pcm.!nulldev { type null }\n";
+    std::filesystem::rename(renewed, config);
+    char text[MAXERRORLENGTH];
+    for (MMRESULT code : {r, ri}) {
+        EXPECT_NE(code, MMSYSERR_NOERROR);
+        EXPECT_NE(code, WAVERR_BADFORMAT) << "the device is gone, not refusing the format";
+        EXPECT_EQ(waveOutGetErrorText(code, text, sizeof text), MMSYSERR_NOERROR);
+    }
+    EXPECT_STREQ(text, "There is no such sound device. Choose a device with Settings, Hardware.");
+    PumpFor(20);
+    EXPECT_TRUE(log_.empty()) << "a failed open posts nothing";
 }
 
 }  // namespace

@@ -166,6 +166,60 @@ TEST_F(WaveOutTest, PauseHoldsAndRestartGoesOnFromTheSamePlace)
     EXPECT_NE(Find(PlayedBytes(), data), std::string::npos);
 }
 
+TEST_F(WaveOutTest, TheSoundLeftIsWhatTheDeviceHasYetToTake)
+{
+    for (double deviceRate : {0.0, 48000.0}) {  // as the device takes the rate, and converted
+        SCOPED_TRACE(deviceRate);
+        ForceDeviceShape(deviceRate, deviceRate > 0 ? 1 : 0);
+        HWAVEOUT h = Open(8000);
+        ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_OPEN) == 1; }));
+        EXPECT_EQ(waveOutGetSoundLeft(0), 0u);
+        ASSERT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
+        Bytes first = Pattern(4000, 7), second = Pattern(2000, 8);
+        WAVEHDR h1{}, h2{};
+        Write(h, h1, first);
+        EXPECT_EQ(waveOutGetSoundLeft(0), 500u) << "4000 bytes at 8000 Hz, none taken while paused";
+        Write(h, h2, second);
+        EXPECT_EQ(waveOutGetSoundLeft(0), 750u);
+        EXPECT_EQ(waveOutGetSoundLeft(1), 0u) << "the other device holds nothing";
+        EXPECT_EQ(waveOutGetSoundLeft(2), 0u) << "no device";
+        ASSERT_EQ(waveOutRestart(h), MMSYSERR_NOERROR);
+        ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 2; }));
+        EXPECT_TRUE(PumpUntil([] { return waveOutGetSoundLeft(0) == 0; })) << "all taken";
+
+        // What a reset drops is not left to play.
+        ASSERT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
+        Write(h, h1, first);
+        EXPECT_EQ(waveOutGetSoundLeft(0), 500u);
+        ASSERT_EQ(waveOutReset(h), MMSYSERR_NOERROR);
+        ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 3; }));
+        EXPECT_TRUE(PumpUntil([] { return waveOutGetSoundLeft(0) == 0; }));
+        EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+        ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_CLOSE) == 1; }));
+        CloseIdleWaveStreams();
+        log_.clear();
+    }
+    ForceDeviceShape(0, 0);
+}
+
+TEST_F(WaveOutTest, PausesInTheMiddleOfABufferLoseAndRepeatNothing)
+{
+    HWAVEOUT h = Open(8000);
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_OPEN) == 1; }));
+    Bytes data = Pattern(50000, 9);
+    WAVEHDR hdr{};
+    Write(h, hdr, data);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(waveOutPause(h), MMSYSERR_NOERROR);
+        PumpFor(20);
+        ASSERT_EQ(waveOutRestart(h), MMSYSERR_NOERROR);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_DONE) == 1; }));
+    EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+    CloseIdleWaveStreams();
+    EXPECT_EQ(Audible(PlayedBytes()), data) << "every sample once, in order";
+}
+
 TEST_F(WaveOutTest, RefusesWhatItCannotDo)
 {
     struct Case {

@@ -1,6 +1,7 @@
 // Playing the image: one device cycle per block for every block type, repeats, silence timed by
 // the clock, an open block from the selection start, Pause, Stop, the repeat guard, no device.
 #include "audio/device_choice.h"
+#include "audio/wave_seam.h"
 #include "platform/timer.h"
 #include "shell/sound.h"
 #include "tests/support/window_fixture.h"
@@ -153,6 +154,43 @@ TEST_F(PlaybackTest, SilenceHoldsPlaybackForItsTimeByTheClock)
     for (const Notice& n : silence)
         EXPECT_EQ(n.length, 0u);
     EXPECT_FALSE(bRest);
+}
+
+TEST_F(PlaybackTest, ASilenceBeginsWhereTheSoundBeforeItEnds)
+{
+    // The device reports each data block played while it has 200 ms of it still to take.
+    AddSoundLeft(200);
+    const Bytes data = Pattern(10);
+    struct Case {
+        const char* name;
+        Bytes image;
+        WORD silenceBlock;
+    };
+    const Case cases[] = {
+        {"after a data block", ImageBuilder().Data(156, 0, data).Silence(300, 156).Marker(1).End().Build(), 1},
+        {"after a marker", ImageBuilder().Data(156, 0, data).Marker(2).Silence(300, 156).Marker(1).End().Build(), 2},
+        {"after a repeat end",
+         ImageBuilder().RepeatStart(0).Data(156, 0, data).RepeatEnd().Silence(300, 156).Marker(1).End().Build(), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        Play(c.image);
+        ASSERT_TRUE(Ended());
+        const Notice* dataDone = nullptr;
+        const Notice* after = nullptr;
+        for (const Notice& n : notices) {
+            if (n.message == MM_WOM_DONE && n.length > 0)
+                dataDone = &n;
+            if (n.message == MM_WOM_OPEN && n.block == c.silenceBlock + 1 && !after)
+                after = &n;
+        }
+        ASSERT_TRUE(dataDone && after);
+        // The silence was begun while that notice was handled, or later.
+        EXPECT_GE(LONG(dwSilenceStart - dataDone->time), 200) << "begun when the device has taken the data";
+        EXPECT_GE(LONG(after->time - dwSilenceStart), 30) << "30 ms from there";
+    }
+    AddSoundLeft(0);
 }
 
 TEST_F(PlaybackTest, StopDuringASilenceEndsAtTheNextCycle)
