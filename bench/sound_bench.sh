@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # How the window program sounds, measured through a sound server paced in real time: the gap
-# between consecutive data blocks, the length of silence blocks and the CPU the program spends
-# while it times one, start and stop latency, pitch and speed at rates the device takes and does
-# not take, and the samples a long recording loses. One line per figure, its goal beside it; lines
-# marked "(no goal)" are for comparison: what a rate change cuts, the CPU of a playing block, and
-# how much of a tone above half the converted rate the program's rate conversion lets through
+# between consecutive data blocks, the length of silence blocks, the CPU the program spends idle,
+# while a data block plays and while it times a silence, start and stop latency, pitch and speed at
+# rates the device takes and does not take, and the samples a long recording loses. One line per
+# figure, its goal beside it; lines marked "(no goal)" are for comparison: what a rate change cuts,
+# and how much of a tone above half the converted rate the program's rate conversion lets through
 # (as an alias) against the server's own conversion.
 #
 # Usage: bash bench/sound_bench.sh [BUILD_DIR] [--quick] [--record-seconds N] [--only PARTS]
@@ -30,13 +30,15 @@
 # measured to when the sink's clock plays the sample. What is left is the delay of the quickest
 # read (a few ms at parec's 5 ms latency), which makes the latencies that much too long.
 # Silences and gaps are counted in samples at the monitor, independent of the clocks. CPU is the
-# process's getrusage over the silence as the program times it, less the monitor thread's own.
+# process's getrusage (idle: over 3 s with a document loaded; playing: 2 s of a data block; silence:
+# over the silence as the program times it), less the monitor thread's own; the window thread's
+# share is shown beside it.
 #
 # Goals: gap 0 samples; silence within 10 ms of its length, after a data block, a marker or a
-# repeat end; CPU under 10% of one core while a silence is timed; start and stop under 50 ms;
-# Pause heard within 10 ms of Stop, resuming at the sample where it held; a recording loses 0
-# samples and holds its time from Start to Stop; pitch within 0.3% and length within 10 ms at
-# every rate.
+# repeat end; CPU 0.0% of one core idle, at most 2% while a data block plays and at most 3% while a
+# silence is timed; start and stop under 50 ms; Pause heard within 10 ms of Stop, resuming at the
+# sample where it held; a recording loses 0 samples and holds its time from Start to Stop; pitch
+# within 0.3% and length within 10 ms at every rate.
 set -euo pipefail
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(dirname "$HERE")

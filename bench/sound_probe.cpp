@@ -1,6 +1,7 @@
 // Measures how the window program sounds through a sound server paced in real time: the gap
-// between data blocks, silence lengths and the CPU spent timing them, start, stop and pause latency,
-// pitch, speed and aliasing at rates the device may not take, and what a long recording loses.
+// between data blocks, silence lengths, the CPU spent idle, playing and timing silences, start, stop
+// and pause latency, pitch, speed and aliasing at rates the device may not take, and what a long
+// recording loses.
 // Run by bench/sound_bench.sh, which starts a private PulseAudio server with a null sink and
 // makes ALSA's default device its pulse plugin; see there for the clocks and the goals.
 //
@@ -250,10 +251,12 @@ bool RunUntil(const std::function<bool()>& done, double seconds)
     loop.exec();
     return ok;
 }
+// Without polling: the CPU measured over it is the program's alone.
 void RunFor(double seconds)
 {
-    const double until = Now() + seconds;
-    RunUntil([until] { return Now() >= until; }, seconds + 1);
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Device errors the program showed (unattended message boxes are logged, not shown).
@@ -451,21 +454,44 @@ void MeasureRateChange()
                 options.rate, second, a.size() - h.same, double(h.silent) * 1000 / options.rate));
 }
 
-// The CPU the program uses while a data block plays, beside that of a silence.
+// The CPU the program uses over `seconds` of its event loop, less the monitor thread's own, in
+// percent of one core; `ui` gets the window thread's share of it.
+double CpuOver(double seconds, double* ui)
+{
+    const double wall = Now(), cpu = CpuSeconds(RUSAGE_SELF), reader = monitor.ReaderCpu();
+    const double thread = CpuSeconds(RUSAGE_THREAD);
+    RunFor(seconds);
+    const double elapsed = Now() - wall;
+    *ui = 100 * (CpuSeconds(RUSAGE_THREAD) - thread) / elapsed;
+    return 100 * (CpuSeconds(RUSAGE_SELF) - cpu - (monitor.ReaderCpu() - reader)) / elapsed;
+}
+
+// The CPU the program uses with a document loaded and nothing playing.
+void MeasureIdleCpu()
+{
+    InstallImage(ImageBuilder().Data(TimeConstant(options.rate), 0, Noise(std::size_t(options.rate), 62)).End().Build());
+    RunFor(0.5);
+    double ui;
+    const double percent = CpuOver(3.0, &ui);
+    Figure(Format("CPU while idle: %.2f%% of one core (window thread %.2f%%)", percent, ui), "0.0% of one core",
+           percent < 0.05);
+}
+
+// The CPU the program uses while a data block plays.
 void MeasurePlayingCpu()
 {
     const Bytes data = Noise(std::size_t(options.rate) * 3, 61);
     InstallImage(ImageBuilder().Data(TimeConstant(options.rate), 0, data).End().Build());
     SendMessage(hWnd, WM_COMMAND, CMD_PLAY, 0);
     RunFor(0.5);
-    const double wall = Now(), cpu = CpuSeconds(RUSAGE_SELF), reader = monitor.ReaderCpu();
-    RunFor(2.0);
-    const double percent = 100 * (CpuSeconds(RUSAGE_SELF) - cpu - (monitor.ReaderCpu() - reader)) / (Now() - wall);
+    double ui;
+    const double percent = CpuOver(2.0, &ui);
     SendMessage(hWnd, WM_COMMAND, CMD_STOP, 0);
     RunUntil([] { return !bPlay; }, 5);
     RunFor(0.5);
     CloseIdleWaveStreams();
-    Info(Format("CPU while a data block plays: %.1f%% of one core (for comparison with a silence)", percent));
+    Figure(Format("CPU while a data block plays: %.1f%% of one core (window thread %.1f%%)", percent, ui),
+           "<= 2% of one core", percent <= 2);
 }
 
 // The silence being timed, as the window meets it: from the first device open with the silence
@@ -473,7 +499,7 @@ void MeasurePlayingCpu()
 struct SilenceWatch {
     bool on = false, done = false;
     int cycles = 0;  // device opens while it is timed
-    double wall = 0, cpu = 0, reader = 0;  // at the start, then the differences
+    double wall = 0, cpu = 0, reader = 0, ui = 0;  // at the start, then the differences
 } silenceWatch;
 
 void WatchSilence(UINT message, WPARAM, LPARAM)
@@ -488,12 +514,14 @@ void WatchSilence(UINT message, WPARAM, LPARAM)
         w.wall = Now();
         w.cpu = CpuSeconds(RUSAGE_SELF);
         w.reader = monitor.ReaderCpu();
+        w.ui = CpuSeconds(RUSAGE_THREAD);  // the window thread, which the device messages reach
     } else if (!bRest && w.on) {
         w.on = false;
         w.done = true;
         w.wall = Now() - w.wall;
         w.cpu = CpuSeconds(RUSAGE_SELF) - w.cpu;
         w.reader = monitor.ReaderCpu() - w.reader;
+        w.ui = CpuSeconds(RUSAGE_THREAD) - w.ui;
     }
 }
 
@@ -557,9 +585,10 @@ void MeasureSilence(int ms, Before before, int runs)
             return;
         }
         const double percent = 100 * (w.cpu - w.reader) / w.wall;
-        Figure(Format("CPU while the %d ms silence is timed: %.1f%% of one core (%d device cycles in %.0f ms)", ms,
-                      percent, w.cycles, w.wall * 1000),
-               "< 10% of one core", percent < 10);
+        Figure(Format("CPU while the %d ms silence is timed: %.1f%% of one core (window thread %.1f%%; %d device "
+                      "cycles in %.0f ms)",
+                      ms, percent, 100 * w.ui / w.wall, w.cycles, w.wall * 1000),
+               "<= 3% of one core", percent <= 3);
     }
     const auto [median, worst] = MedianAndWorst(lengths, ms);
     Figure(Format("silence block of %d ms after %s: median %.1f ms, worst %.1f ms (%d runs)", ms, BeforeName(before),
@@ -1012,6 +1041,7 @@ int main(int argc, char** argv)
         MeasureRateChange();
     }
     if (options.Runs("silence")) {
+        MeasureIdleCpu();
         MeasurePlayingCpu();
         for (Before before : {Before::Data, Before::Marker, Before::RepeatEnd})
             MeasureSilence(2000, before, 5);

@@ -23,11 +23,14 @@ EFFECT_PARAMETERS(DEFINE_PARAMETER)
 
 namespace {
 EffectProgressHook progressHook = nullptr;
+void (*workHook)() = nullptr;
 
 void Progress(EffectText text, int pass, bool blank)
 {
     if (progressHook)
         progressHook(text, pass, blank);
+    if (!blank && workHook)
+        workHook();
 }
 
 BYTE* Samples() { return ImageBytes() + bpDataBytes; }
@@ -52,6 +55,7 @@ void ResetEffectParameters()
 }
 
 void SetEffectProgressHook(EffectProgressHook hook) { progressHook = hook; }
+void SetEffectWorkHook(void (*hook)()) { workHook = hook; }
 
 int Invert()
 {

@@ -17,6 +17,8 @@ void ResetEffectParameters();
 enum class EffectText { Echo, Calculating, Filtering, FadingIn, FadingOut };
 using EffectProgressHook = void (*)(EffectText text, int pass, bool blank);
 void SetEffectProgressHook(EffectProgressHook hook);
+// For tests: called as an effect starts its work on the samples, right after its progress text.
+void SetEffectWorkHook(void (*hook)());
 
 // The effects work on the block at the cursor and change nothing unless it is a sound block.
 int Invert();

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 int BoxLeft() { return int(double(xsize) * 0.0625 - 5); }
 int BoxTop() { return int(double(ysize) * 0.6666666666666666 - 5); }
@@ -22,20 +23,38 @@ RECT HighlightRect(float fStart, float fEnd)
 }
 
 namespace {
-// The smallest and largest of the n bytes at s, 16 at a time in a vector of bytes.
+using Bytes16 = BYTE __attribute__((vector_size(16)));
+
+Bytes16 Load16(const BYTE* s)
+{
+    Bytes16 v;
+    std::memcpy(&v, s, sizeof v);
+    return v;
+}
+Bytes16 Min16(Bytes16 a, Bytes16 b) { return a < b ? a : b; }
+Bytes16 Max16(Bytes16 a, Bytes16 b) { return a > b ? a : b; }
+
+// The smallest and largest of the n bytes at s, 64 at a time in four pairs of 16-byte vectors that
+// stay in registers.
 void ByteRange(const BYTE* s, DWORD n, BYTE* mn, BYTE* mx)
 {
-    using Bytes16 = BYTE __attribute__((vector_size(16)));
-    Bytes16 low, high;
-    std::memset(&low, 255, sizeof low);
-    std::memset(&high, 0, sizeof high);
+    const Bytes16 none = {};
+    Bytes16 low0 = ~none, low1 = ~none, low2 = ~none, low3 = ~none;
+    Bytes16 high0 = none, high1 = none, high2 = none, high3 = none;
     DWORD j = 0;
-    for (; j + sizeof(Bytes16) <= n; j += sizeof(Bytes16)) {
-        Bytes16 v;
-        std::memcpy(&v, s + j, sizeof v);
-        low = v < low ? v : low;
-        high = v > high ? v : high;
+    for (; j + 64 <= n; j += 64) {
+        const Bytes16 a = Load16(s + j), b = Load16(s + j + 16), c = Load16(s + j + 32), d = Load16(s + j + 48);
+        low0 = Min16(low0, a);
+        low1 = Min16(low1, b);
+        low2 = Min16(low2, c);
+        low3 = Min16(low3, d);
+        high0 = Max16(high0, a);
+        high1 = Max16(high1, b);
+        high2 = Max16(high2, c);
+        high3 = Max16(high3, d);
     }
+    const Bytes16 low = Min16(Min16(low0, low1), Min16(low2, low3));
+    const Bytes16 high = Max16(Max16(high0, high1), Max16(high2, high3));
     BYTE lo = 255, hi = 0;
     for (unsigned k = 0; k < sizeof(Bytes16); ++k) {
         lo = low[k] < lo ? low[k] : lo;
@@ -116,13 +135,15 @@ void DrawBlockData(HDC hdc, const PAINTSTRUCT* ps)
         a = 1;
     const BYTE* samples = image + bpDataBytes;
     const double bottom = ysize - 6;
-    double k = 0;
-    for (int i = 0; i < pw && k < count; ++i) {
-        BYTE mn, mx;
-        ByteRange(samples + DWORD(i) * a, a, &mn, &mx);
-        k += a;
-        LineTo(hdc, x0 + i, int(bottom - double(LONG(mn) * ph) / 255.0));
-        LineTo(hdc, x0 + i, int(bottom - double(LONG(mx) * ph) / 255.0));
+    // Every column's extremes first, then the strokes: the pass over the samples does not push the
+    // window's image out of the caches between strokes.
+    std::vector<BYTE> low(static_cast<std::size_t>(pw)), high(static_cast<std::size_t>(pw));
+    int columns = 0;
+    for (double k = 0; columns < pw && k < count; ++columns, k += a)
+        ByteRange(samples + DWORD(columns) * a, a, &low[std::size_t(columns)], &high[std::size_t(columns)]);
+    for (int i = 0; i < columns; ++i) {
+        LineTo(hdc, x0 + i, int(bottom - double(LONG(low[std::size_t(i)]) * ph) / 255.0));
+        LineTo(hdc, x0 + i, int(bottom - double(LONG(high[std::size_t(i)]) * ph) / 255.0));
     }
 
     RECT highlight = HighlightRect(fSelStart, fSelEnd);

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 
 struct DeviceContext {
@@ -18,7 +19,7 @@ struct DeviceContext {
     QPoint position;
     bool clipped = false;
     QRect clip;  // a painting DC draws only inside the update region's bounding box
-    QRect drawn;  // what a client-area DC has changed, to be shown at its release
+    QRect drawn;  // what a client-area DC has changed (a paint's erased box too), shown at its release
 };
 
 namespace {
@@ -57,20 +58,39 @@ void Clip(HDC dc, QPainter& painter)
         painter.setClipRect(dc->clip);
 }
 
-void SetPixel(QImage* image, const QRect& bounds, int x, int y, QRgb color)
+// A client-area DC goes: what it drew is shown, at once or with the next update.
+void Retire(HWND hwnd, HDC dc, bool now)
 {
-    if (bounds.contains(x, y))
-        reinterpret_cast<QRgb*>(image->scanLine(y))[x] = color;
+    const QRect drawn = dc->drawn;
+    delete dc;
+    ShowClientChanges(hwnd, drawn, now);
 }
 
-// Bresenham from (x0, y0) toward (x1, y1), the end point left out.
+// Bresenham from (x0, y0) toward (x1, y1), the end point left out, straight into the 32-bit rows
+// (a trace draws thousands of such lines per paint).
 void ThinLine(QImage* image, const QRect& bounds, int x0, int y0, int x1, int y1, QRgb color)
 {
+    uchar* const bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    const int left = bounds.left(), right = bounds.right(), top = bounds.top(), bottom = bounds.bottom();
+    if (x0 == x1) {
+        if (x0 < left || x0 > right || y0 == y1)
+            return;
+        const int first = std::max(y0 < y1 ? y0 : y1 + 1, top);
+        const int last = std::min(y0 < y1 ? y1 - 1 : y0, bottom);
+        if (first > last)
+            return;
+        uchar* p = bits + qsizetype(first) * stride + qsizetype(x0) * 4;
+        for (int y = first; y <= last; ++y, p += stride)
+            *reinterpret_cast<QRgb*>(p) = color;
+        return;
+    }
     int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
     int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
     while (x0 != x1 || y0 != y1) {
-        SetPixel(image, bounds, x0, y0, color);
+        if (x0 >= left && x0 <= right && y0 >= top && y0 <= bottom)
+            reinterpret_cast<QRgb*>(bits + qsizetype(y0) * stride)[x0] = color;
         int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -95,22 +115,26 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     n->updateErase = false;
     ps->rcPaint = update.isEmpty() ? RECT{} : RECT{update.left(), update.top(), update.right() + 1, update.bottom() + 1};
     ps->fErase = FALSE;
+    ps->hdc = NewDC(hwnd);
+    ps->hdc->clipped = true;
+    ps->hdc->clip = update;
     if (erase && !update.isEmpty() && !n->backing.isNull()) {
         QColor brush = n->cls && n->cls->wc.hbrBackground ? n->cls->wc.hbrBackground->color : QColor(255, 255, 255);
         QPainter painter(&n->backing);
         painter.fillRect(update, brush);
+        ps->hdc->drawn = update;
     }
-    ps->hdc = NewDC(hwnd);
-    ps->hdc->clipped = true;
-    ps->hdc->clip = update;
+    ++n->painting;
     return ps->hdc;
 }
 
 void EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
 {
-    if (ps)
-        delete ps->hdc;
-    ShowClientChanges(hwnd);
+    if (!ps || !ps->hdc)
+        return;
+    if (NativeWindow* n = Native(hwnd))
+        n->painting = std::max(0, n->painting - 1);
+    Retire(hwnd, ps->hdc, false);  // the paint came from the event loop, which shows it next
 }
 
 HDC GetDC(HWND hwnd) { return Native(hwnd) ? NewDC(hwnd) : nullptr; }
@@ -119,9 +143,10 @@ int ReleaseDC(HWND hwnd, HDC hdc)
 {
     if (!hdc)
         return 0;
-    QRect drawn = hdc->drawn;
-    delete hdc;
-    ShowClientChanges(hwnd, drawn);  // a few texts or lines: not the whole window
+    // Drawn outside painting, it is shown at once: the program may go on working (an effect's
+    // progress text) without returning to the event loop.
+    NativeWindow* n = Native(hwnd);
+    Retire(hwnd, hdc, n && n->painting == 0);
     return 1;
 }
 

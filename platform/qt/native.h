@@ -70,6 +70,7 @@ struct NativeWindow {
     QRect update;  // bounding box of the update region
     bool updateErase = false;
     bool paintScheduled = false;
+    int painting = 0;  // BeginPaint calls not yet ended
     int textLimit = 0;
     GivenText given;
     int scrollMin = 0, scrollMax = 100, scrollPos = 0;
@@ -113,9 +114,9 @@ void SchedulePaint(HWND hwnd);
 bool PaintsPending();
 void AddToUpdate(HWND hwnd, const QRect& rect, bool erase);
 QImage* ClientImage(HWND hwnd);
-void ShowClientChanges(HWND hwnd);
-// Shows the part of the backing image that a drawing outside painting changed.
-void ShowClientChanges(HWND hwnd, const QRect& changed);
+// Shows the part of the backing image that a drawing changed: at once (`now`), or with the next
+// update of the widget.
+void ShowClientChanges(HWND hwnd, const QRect& changed, bool now);
 
 // Menus (menus.cpp): the bar of a top-level window from the menu resource.
 MenuObject* BuildMenu(const char* name, QMainWindow* frame);

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QAbstractButton>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -149,6 +150,18 @@ QImage ClientPixels(HWND hwnd)
     // A dialog as its widgets draw it.
     NativeWindow* n = Native(hwnd);
     return n && n->kind == NativeKind::Dialog ? n->widget->grab().toImage() : QImage();
+}
+
+QImage ShownClientPixels(HWND hwnd)
+{
+    NativeWindow* n = Native(hwnd);
+    if (!n || !n->client || !n->client->screen())
+        return QImage();
+    QWidget* top = n->client->window();
+    const QPoint at = n->client->mapTo(top, QPoint(0, 0));
+    const QPixmap shown = n->client->screen()->grabWindow(top->winId(), at.x(), at.y(), n->client->width(),
+                                                          n->client->height());
+    return shown.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 COLORREF ClientPixel(HWND hwnd, int x, int y)

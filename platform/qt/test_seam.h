@@ -30,6 +30,9 @@ void RequestClose(HWND frame);
 // Client area pixels of a top-level window or a dialog.
 QImage ClientPixels(HWND hwnd);
 COLORREF ClientPixel(HWND hwnd, int x, int y);
+// What the screen shows of the client area (the toolkit's backing store), which follows the
+// pixels above only when the widget has been painted.
+QImage ShownClientPixels(HWND hwnd);
 // A control's place in its parent's client area.
 RECT ControlRect(HWND control);
 std::string ControlTextOf(HWND control);

@@ -25,7 +25,26 @@
 #include <strings.h>
 
 namespace {
-std::list<WindowClassEntry> classes;
+// A class owns its brush and icon: they go with it, when it is unregistered or when the program
+// ends.
+void FreeClassObjects(WindowClassEntry& entry)
+{
+    DeleteObject(entry.wc.hbrBackground);
+    DeleteObject(entry.wc.hIcon);
+    entry.wc.hbrBackground = nullptr;
+    entry.wc.hIcon = nullptr;
+}
+
+struct ClassTable {
+    std::list<WindowClassEntry> entries;
+    ~ClassTable()
+    {
+        for (auto& entry : entries)
+            FreeClassObjects(entry);
+    }
+};
+ClassTable classTable;
+std::list<WindowClassEntry>& classes = classTable.entries;
 int scheduledPaints = 0;
 
 const WindowClassEntry* FindClass(const char* name)
@@ -55,8 +74,11 @@ protected:
         NativeWindow* n = Native(hwnd_);
         if (!n)
             return;
+        // Each rectangle asked for, not their bounding box: a text row and a column of the
+        // waveform shown together are not the whole area between them.
         QPainter painter(this);
-        painter.drawImage(event->rect(), n->backing, event->rect());
+        for (const QRect& r : event->region())
+            painter.drawImage(r, n->backing, r);
     }
     void resizeEvent(QResizeEvent*) override
     {
@@ -228,8 +250,7 @@ BOOL UnregisterClass(const char* className, HINSTANCE)
 {
     for (auto it = classes.begin(); it != classes.end(); ++it)
         if (className && strcasecmp(it->name.c_str(), className) == 0) {
-            DeleteObject(it->wc.hbrBackground);
-            DeleteObject(it->wc.hIcon);
+            FreeClassObjects(*it);
             classes.erase(it);
             return TRUE;
         }
@@ -333,12 +354,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
         return 0;
     case WM_QUERYDROPFILES:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
+    case WM_PAINT:
+        // Whatever the window procedure left invalid is erased and validated, so that it is
+        // not asked for again; after a paint of its own nothing is left and nothing is done.
+        if (NativeWindow* n = Native(hwnd); n && !n->update.isEmpty()) {
+            PAINTSTRUCT ps;
+            BeginPaint(hwnd, &ps);
+            EndPaint(hwnd, &ps);
+        }
         return 0;
-    }
     default:
         return 0;
     }
@@ -421,18 +445,15 @@ QImage* ClientImage(HWND hwnd)
     return n && n->kind == NativeKind::Frame ? &n->backing : nullptr;
 }
 
-void ShowClientChanges(HWND hwnd)
+void ShowClientChanges(HWND hwnd, const QRect& changed, bool now)
 {
-    if (NativeWindow* n = Native(hwnd))
-        if (n->client)
-            n->client->update();
-}
-
-void ShowClientChanges(HWND hwnd, const QRect& changed)
-{
-    if (NativeWindow* n = Native(hwnd))
-        if (n->client && !changed.isEmpty())
-            n->client->update(changed);
+    NativeWindow* n = Native(hwnd);
+    if (!n || !n->client || changed.isEmpty())
+        return;
+    if (now)
+        n->client->repaint(changed);
+    else
+        n->client->update(changed);
 }
 
 BOOL GetClientRect(HWND hwnd, RECT* rect)

@@ -355,3 +355,55 @@ TEST_F(EffectCommandTest, AnEffectLeavesItsBlankUntilTheRepaintDrawsTheLongerWav
     PumpEvents();
     EXPECT_EQ(ClientPixel(hWnd, xsize / 2 - 7 * xchar + 1, y + 1), TEAL) << "the repaint erased it";
 }
+
+// The progress text is on the screen while the effect works, though the effect does not return to
+// the event loop: what the screen shows of the text's row, read as the work starts, has changed
+// and is what the window drew there.
+struct ShownCase {
+    const char* name;
+    WPARAM command;
+    int ok;  // the dialog's OK button, 0 for an effect without a dialog
+};
+void PrintTo(const ShownCase& c, std::ostream* os) { *os << c.name; }
+
+namespace {
+QImage shownAtWork, drawnAtWork;
+int works = 0;
+
+QRect ProgressRow() { return QRect(0, int(0.05 * ysize), xsize, ychar); }
+
+void ReadScreenAtWork()
+{
+    if (works++ == 0) {
+        shownAtWork = ShownClientPixels(hWnd).copy(ProgressRow());
+        drawnAtWork = ClientPixels(hWnd).copy(ProgressRow());
+    }
+}
+}  // namespace
+
+class ShownProgressTest : public EffectCommandTest, public ::testing::WithParamInterface<ShownCase> {};
+
+TEST_P(ShownProgressTest, TheTextIsOnTheScreenWhileTheEffectWorks)
+{
+    const ShownCase c = GetParam();
+    ShowOpen(DataImage(Bytes(1000, 200)));
+    const QImage before = ShownClientPixels(hWnd).copy(ProgressRow());
+    ASSERT_FALSE(before.isNull());
+    ASSERT_EQ(before, ClientPixels(hWnd).copy(ProgressRow())) << "the screen shows the window to begin with";
+    works = 0;
+    SetEffectWorkHook(ReadScreenAtWork);
+    if (c.ok)
+        QueueDialogDriver([c](HWND dialog) { DrivePress(dialog, c.ok); });
+    SendMessage(hWnd, WM_COMMAND, c.command, 0);
+    SetEffectWorkHook(nullptr);
+    ASSERT_GE(works, 1) << "the effect worked";
+    EXPECT_NE(shownAtWork, before) << "the text reached the screen";
+    EXPECT_EQ(shownAtWork, drawnAtWork) << "the screen shows the text the window drew";
+    PumpEvents();
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, ShownProgressTest,
+                         ::testing::Values(ShownCase{"Echo", CMD_ECHO, 4}, ShownCase{"Amplify", CMD_AMPLIFY, 4},
+                                           ShownCase{"Filter", CMD_FILTER, 3}, ShownCase{"FadeIn", CMD_FADEIN, 0},
+                                           ShownCase{"FadeOut", CMD_FADEOUT, 0}),
+                         [](const ::testing::TestParamInfo<ShownCase>& row) { return std::string(row.param.name); });

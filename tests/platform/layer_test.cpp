@@ -34,10 +34,15 @@ std::vector<Seen> seen;
 std::vector<RECT> paints;
 bool drawAcrossOnPaint = false;
 bool followScroll = false;
+enum class PaintBy { Itself, ItselfThenDefault, Default } paintBy = PaintBy::Itself;
 
 LRESULT TestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     seen.push_back({message, wParam, lParam, std::this_thread::get_id()});
+    if (message == WM_PAINT && paintBy == PaintBy::Default) {
+        paints.push_back({});
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
     if (message == WM_PAINT) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
@@ -47,7 +52,7 @@ LRESULT TestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             LineTo(dc, 400, 50);
         }
         EndPaint(hwnd, &ps);
-        return 0;
+        return paintBy == PaintBy::ItselfThenDefault ? DefWindowProc(hwnd, message, wParam, lParam) : 0;
     }
     if (message == WM_HSCROLL && followScroll && LOWORD(wParam) == SB_LINEDOWN) {
         HWND bar = GetDlgItem(hwnd, HIWORD(lParam));
@@ -96,6 +101,7 @@ protected:
         paints.clear();
         drawAcrossOnPaint = false;
         followScroll = false;
+        paintBy = PaintBy::Itself;
         WNDCLASS wc;
         wc.style = CS_HREDRAW | CS_VREDRAW;
         wc.lpfnWndProc = TestProc;
@@ -162,6 +168,31 @@ TEST_F(LayerTest, PaintRequestsGatherIntoOneErasedPaintOfTheirBoundingBox)
     PumpEvents();
     ASSERT_EQ(paints.size(), 1u);
     EXPECT_EQ(ClientPixel(window, 15, 25), RGB(255, 255, 255));
+}
+
+// What the screen shows of a paint: the box it erased and what it drew, not the rest of the
+// client area, also when the default procedure follows (it has nothing left to paint); a window
+// that leaves WM_PAINT to the default procedure is erased and validated there, once.
+TEST_F(LayerTest, APaintShowsOnlyWhatItErasedAndDrew)
+{
+    for (PaintBy by : {PaintBy::Itself, PaintBy::ItselfThenDefault, PaintBy::Default}) {
+        SCOPED_TRACE(int(by));
+        paintBy = by;
+        const QImage before = ShownClientPixels(window);
+        ASSERT_EQ(before, ClientPixels(window));
+        Fill(RGB(255, 255, 255));  // into the image only: shown by nothing
+        RECT a{10, 20, 30, 40};
+        InvalidateRect(window, &a, TRUE);
+        paints.clear();
+        PumpEvents();
+        EXPECT_EQ(paints.size(), 1u) << "one paint, and nothing left to paint again";
+        const QImage shown = ShownClientPixels(window);
+        EXPECT_EQ(FromQColor(QColor(shown.pixel(15, 25))), RGB(1, 2, 3)) << "the erased box is shown";
+        EXPECT_EQ(shown.pixel(200, 200), before.pixel(200, 200)) << "the rest is not shown again";
+        EXPECT_EQ(ClientPixel(window, 15, 25), RGB(1, 2, 3));
+        InvalidateRect(window, nullptr, TRUE);
+        PumpEvents();
+    }
 }
 
 TEST_F(LayerTest, LinesLeaveOutTheirEndPointAndUseTheSelectedPen)
