@@ -53,7 +53,8 @@ cmake -DTAVRO_METAINFO_IN="$source_dir/resources/linux/org.tavro.Tavro.metainfo.
   -DTAVRO_HOMEPAGE=https://tavro.example/ -P "$source_dir/resources/linux/metainfo.cmake" || fail "metainfo.cmake"
 grep -q '<image>https://tavro.example/docs/window.png</image>' "$work/homepage.metainfo.xml" ||
   fail "no screenshot under the homepage in the metainfo"
-out=$(appstreamcli validate --no-net "$work/homepage.metainfo.xml" 2>&1) || fail "appstreamcli validate (homepage): $out"
+out=$(appstreamcli validate --no-net "$work/homepage.metainfo.xml" 2>&1) ||
+  fail "appstreamcli validate (homepage): $out"
 # It launches the desktop entry, offers its file types, and is the release of this version.
 xq() { xmllint --xpath "$1" "$metainfo" 2>/dev/null; }
 [ "$(xq 'string(//launchable[@type="desktop-id"])')" = org.tavro.Tavro.desktop ] || fail "the metainfo's launchable"
@@ -66,7 +67,8 @@ types="MimeType=$(xq '//provides/mediatype/text()' | tr '\n' ';')"
 copyright=$root/share/doc/tavro/copyright
 head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "the copyright file is not in copyright-format 1.0"
-grep -qx 'Files: \*' "$copyright" && grep -qx 'License: MIT' "$copyright" || fail "the copyright file gives not MIT for all"
+grep -qx 'Files: \*' "$copyright" && grep -qx 'License: MIT' "$copyright" ||
+  fail "the copyright file gives not MIT for all"
 cmp -s <(sed -n '/^License: MIT$/,$p' "$copyright" | sed -n '/^ Permission/,$p' | sed 's/^ //; s/^\.$//') \
   <(sed -n '/^Permission/,$p' "$source_dir/LICENSE") || fail "the copyright file's MIT text is not LICENSE's"
 changelog=$root/share/doc/tavro/changelog.gz
