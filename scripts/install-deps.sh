@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev libgl-dev portaudio19-dev libasound2-dev libjack-jackd2-dev libsamplerate0-dev
   xvfb xauth xdotool xclip x11-utils imagemagick sox ffmpeg
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi python3-xlib
-  dpkg-dev desktop-file-utils xdg-utils libxml2-utils man-db tesseract-ocr tesseract-ocr-eng
+  dpkg-dev desktop-file-utils xdg-utils libxml2-utils man-db tesseract-ocr tesseract-ocr-eng appstream lintian
 )
 case "${1:-}" in
   "") ;;
