@@ -5,6 +5,8 @@
 
 work=$(mktemp -d)
 pids=()
+# Python helpers imported from this folder (menu_bar.py) leave no __pycache__ in the checkout.
+export PYTHONDONTWRITEBYTECODE=1
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   rm -rf "$work"
