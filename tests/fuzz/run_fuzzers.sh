@@ -13,6 +13,10 @@ limit=${FUZZ_RSS_GROWTH_MB:-100}
 names=("$@")
 [ ${#names[@]} -gt 0 ] || names=($(cd "$build/tests/fuzz" && ls fuzz_*))
 
+# AddressSanitizer holds freed memory back (256 MB by default) to catch a use after free; it fills
+# at the fuzzer's pace, which would pass for growth: a smaller hold keeps the measure the fuzzer's.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=16
+
 rss_mb() { awk '/^VmRSS:/ { print int($2 / 1024) }' "/proc/$1/status" 2>/dev/null; }
 for name in "${names[@]}"; do
   fuzzer=$build/tests/fuzz/$name
