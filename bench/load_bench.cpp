@@ -73,11 +73,8 @@ void BM_LoadVoc65535Blocks(benchmark::State& state)
     for (auto _ : state) {
         ResetDocumentState();
         UseFile(name, 1, 0);
-        if (!ReadVoiceData())
-            state.SkipWithError("ReadVoiceData failed");
-        SetDataPointer(0);
-        if (!SetPointers() || wBlockCount != 0xFFFF)
-            state.SkipWithError("SetPointers failed");
+        if (!LoadVoiceFile() || wBlockCount != 0xFFFF)
+            state.SkipWithError("LoadVoiceFile failed");
         benchmark::DoNotOptimize(wBlockCount);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * lFileLength);

@@ -30,15 +30,7 @@ const char* KindName(FileKind kind)
 bool LoadDocument(const std::string& path, FileKind kind)
 {
     NameDocumentFile(path, kind);
-    if (!ReadVoiceData())
-        return false;
-    SetDataPointer(0);
-    if (!SetPointers())
-        return false;
-    bDataFileLoaded = 1;
-    bDataSaved = 1;
-    std::snprintf(szLastFile, FILE_NAME_MAX, "%s", szFileName);
-    return true;
+    return LoadVoiceFile() != 0;
 }
 
 bool SaveDocument(const std::string& path, FileKind kind)

@@ -116,21 +116,6 @@ std::string InsertSetup(const Options& o)
     return {};
 }
 
-// What a click on the block does besides making it current.
-void PositionOn(WORD block)
-{
-    wCurrentBlock = block;
-    SetDataPointer(wCurrentBlock);
-    const BYTE* head = ImageBytes() + spDataBlockHeader;
-    const DWORD available = static_cast<DWORD>(lFileLength) - spDataBlockHeader;
-    if (head[0] == BLOCK_DATA && available >= 6) {
-        lSamplingRate = RateFromTimeConstant(head[4]);
-        bPackingFormat = head[5];
-    } else if (head[0] == BLOCK_SILENCE && available >= 7) {
-        lSamplingRate = RateFromTimeConstant(head[6]);
-    }
-}
-
 int RunEdit(const Args& args, const EditCommand& command)
 {
     Options options;
@@ -183,7 +168,7 @@ int RunEdit(const Args& args, const EditCommand& command)
         return UsageError("block " + block + " does not exist: " + files[0] + " has " + std::to_string(wBlockCount) +
                               " blocks",
                           command.usage);
-    PositionOn(static_cast<WORD>(n));
+    PositionOnBlock(static_cast<WORD>(n));
     const std::size_t shown = MessageBoxLog().size();
     command.body();
     if (MessageBoxLog().size() != shown)

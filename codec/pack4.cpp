@@ -99,13 +99,7 @@ inline int Predict(int a, int d)
     return v;
 }
 
-void ShrinkImage()
-{
-    if (HGLOBAL h = GlobalReAlloc(hMemoryData, static_cast<DWORD>(lFileLength), 0))
-        hMemoryData = h;
-}
-
-void NotEnoughMemory() { MessageBox(hWnd, "Not enough memory!", ERROR_CAPTION, MB_OK | MB_ICONHAND); }
+constexpr const char* NOT_ENOUGH_MEMORY = "Not enough memory!";
 
 void Refuse(const char* text)
 {
@@ -150,20 +144,10 @@ int UnPack4()
         return 1;  // no reference sample: nothing to decode
     DWORD N = L - 1;
     DWORD samples = 1 + 2 * N;
-    // Beyond the 24-bit block length or the 32-bit signed image length.
-    if (samples + 2 > MAX_BLOCK_LENGTH || static_cast<unsigned long long>(lFileLength) + N > 0x7FFFFFFF) {
-        NotEnoughMemory();
+    // Not beyond the 24-bit block length; the Unpack command may have made the room already.
+    const bool roomMade = ImageBufferSize() >= static_cast<unsigned long long>(lFileLength) + N;
+    if (!GrowImage(roomMade ? 0 : N, NOT_ENOUGH_MEMORY, MB_ICONHAND, samples + 2 <= MAX_BLOCK_LENGTH))
         return 0;
-    }
-    DWORD needed = static_cast<DWORD>(lFileLength) + N;
-    if (ImageBufferSize() < needed) {
-        HGLOBAL grown = GlobalReAlloc(hMemoryData, needed, GMEM_ZEROINIT);
-        if (!grown) {
-            NotEnoughMemory();
-            return 0;
-        }
-        hMemoryData = grown;
-    }
     // In place, without a second buffer: the tail moves up by N, the L packed bytes move to the
     // end of the block's new room, and decoding runs forward from its start. Code j is read from
     // N + j before samples 2j - 1 and 2j are written, and 2j <= N + j, so no unread code is
@@ -222,12 +206,8 @@ int CompressCommand8Bit()
     }
     // Room for the unpacked samples: the block grows by L - 1 bytes.
     DWORD L = BlockLength(image + spDataBlockHeader) - 2;
-    HGLOBAL grown = GlobalReAlloc(hMemoryData, static_cast<DWORD>(lFileLength) + L - 1, GMEM_ZEROINIT);
-    if (!grown) {
-        NotEnoughMemory();
+    if (!GrowImage(L - 1, NOT_ENOUGH_MEMORY, MB_ICONHAND))
         return 0;
-    }
-    hMemoryData = grown;
     SetDataPointer(wCurrentBlock);
     if (!UnPack4()) {
         ShrinkImage();

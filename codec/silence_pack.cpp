@@ -158,8 +158,7 @@ int SilencePack()
     }
     std::memmove(image + w, image + end, static_cast<DWORD>(lFileLength) - end);
     lFileLength -= removed;
-    if (HGLOBAL h = GlobalReAlloc(hMemoryData, static_cast<DWORD>(lFileLength), 0))
-        hMemoryData = h;
+    ShrinkImage();
     return 1;
 }
 

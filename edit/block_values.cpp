@@ -53,22 +53,19 @@ int RewriteMessage(const char* text)
     const LONG d = o - m;
     const DWORD end = static_cast<DWORD>(lFileLength);
     if (d < 0) {
-        HGLOBAL grown = GlobalReAlloc(hMemoryData, static_cast<DWORD>(lFileLength - d), 0);
-        if (!grown) {
-            MessageBox(hWnd, "Not enough memory to perform operation!", ERROR_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+        if (!GrowImage(static_cast<unsigned long long>(-d), "Not enough memory to perform operation!",
+                       MB_ICONEXCLAMATION))
             return 0;
-        }
-        hMemoryData = grown;
         BYTE* image = ImageBytes();
         std::memmove(image + head + 4 - d, image + head + 4, end - (head + 4));
     } else if (d > 0) {
         BYTE* image = ImageBytes();
         const DWORD from = head + 4 + static_cast<DWORD>(o) - 1;
         std::memmove(image + head + 4 + m - 1, image + from, end - from);
-        if (HGLOBAL shrunk = GlobalReAlloc(hMemoryData, static_cast<DWORD>(lFileLength - d), 0))
-            hMemoryData = shrunk;
     }
     lFileLength -= d;
+    if (d > 0)
+        ShrinkImage();
     BYTE* image = ImageBytes();
     std::memcpy(image + head + 4, text, static_cast<std::size_t>(m));
     SetBlockLength(image + head, static_cast<DWORD>(m));

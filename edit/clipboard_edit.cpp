@@ -7,9 +7,9 @@
 #include "platform/memory.h"
 #include "platform/msgbox.h"
 #include "voice/image.h"
+#include "voice/save.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 HGLOBAL hSelMem = nullptr;
@@ -18,7 +18,7 @@ BYTE* lpSelection = nullptr;
 namespace {
 constexpr DWORD HEADER_SIZE = sizeof(WAVEHEADER);
 
-void TooBig() { MessageBox(hWnd, "Not enough memory to perform operation!", ERROR_CAPTION, MB_OK | MB_ICONEXCLAMATION); }
+constexpr const char* TOO_BIG = "Not enough memory to perform operation!";
 
 // The stretch of the index rule: samples *i to *j − 1.
 void Stretch(float start, float end, DWORD n, DWORD* i, DWORD* j)
@@ -67,25 +67,6 @@ void ReleaseClipboardData()
     CloseClipboard();
 }
 
-WAVEHEADER ClipboardHeader(DWORD k, LONG rate)
-{
-    WAVEHEADER h;
-    std::memcpy(h.riff, "RIFF", 4);
-    h.wavechunksize = k + 36;
-    std::memcpy(h.wave, "WAVE", 4);
-    std::memcpy(h.fmt, "fmt ", 4);
-    h.fmtchunksize = 16;
-    h.type = 1;
-    h.chan = 1;
-    h.sr = DWORD(rate);
-    h.bps = DWORD(rate);
-    h.blkalign = 1;
-    h.resol = 8;
-    std::memcpy(h.data, "data", 4);
-    h.datal = k;
-    return h;
-}
-
 WORD SamplePixel(DWORD n, DWORD count, WORD width)
 {
     if (count == 0)
@@ -106,7 +87,7 @@ int GetSelection(float start, float end)
         return 0;
     }
     BYTE* p = GlobalLock(block);
-    const WAVEHEADER header = ClipboardHeader(k, lSamplingRate);
+    const WAVEHEADER header = WaveFileHeader(k, lSamplingRate);
     std::memcpy(p, &header, HEADER_SIZE);
     std::memcpy(p + HEADER_SIZE, ImageBytes() + bpDataBytes + i, k);
     GlobalUnlock(block);
@@ -128,8 +109,7 @@ WORD CutSelection(float start, float end, WORD width)
     std::memmove(image + bpDataBytes + i, image + bpDataBytes + j, DWORD(lFileLength) - (bpDataBytes + j));
     SetSampleCount(n - k);
     lFileLength -= LONG(k);
-    if (HGLOBAL shrunk = GlobalReAlloc(hMemoryData, DWORD(lFileLength), 0))
-        hMemoryData = shrunk;
+    ShrinkImage();
     SetDataPointer(wCurrentBlock);
     return SamplePixel(i, n - k, width);
 }
@@ -140,16 +120,11 @@ DWORD PasteSelection(float start, WORD width)
     DWORD s = 0;
     const DWORD n = SampleCount();
     const DWORD head = ImageBytes()[spDataBlockHeader] == BLOCK_DATA ? 2 : 0;
-    HGLOBAL grown = nullptr;
-    if (ClaimedSamples(&s) && n + head + (unsigned long long)s <= MAX_BLOCK_LENGTH &&
-        lFileLength + (long long)s <= LONG_MAX)
-        grown = s == 0 ? hMemoryData : GlobalReAlloc(hMemoryData, DWORD(lFileLength) + s, GMEM_ZEROINIT);
-    if (!grown) {
-        TooBig();
+    const bool fits = ClaimedSamples(&s) && n + head + (unsigned long long)s <= MAX_BLOCK_LENGTH;
+    if (!GrowImage(s, TOO_BIG, MB_ICONEXCLAMATION, fits)) {
         ReleaseClipboardData();
         return 0;
     }
-    hMemoryData = grown;
     SetDataPointer(wCurrentBlock);
     DWORD i, unused;
     Stretch(start, start, n, &i, &unused);
@@ -167,7 +142,7 @@ int Merge(float start)
 {
     DWORD s = 0;
     if (!ClaimedSamples(&s)) {
-        TooBig();
+        MessageBox(hWnd, TOO_BIG, ERROR_CAPTION, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
     const DWORD n = SampleCount();

@@ -12,9 +12,6 @@ extern BYTE* lpSelection;
 void TakeClipboardData();
 void ReleaseClipboardData();
 
-// The 44-byte header of clipboard data holding k samples at `rate`.
-WAVEHEADER ClipboardHeader(DWORD k, LONG rate);
-
 // The pixel x of sample n in a block of `count` samples drawn `width` pixels wide: Q(n).
 WORD SamplePixel(DWORD n, DWORD count, WORD width);
 

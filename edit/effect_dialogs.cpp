@@ -24,72 +24,69 @@ void LimitText(HWND dialog, int id, int limit) { SendDlgItemMessage(dialog, id, 
 
 BOOL AMPLIFYDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
-    constexpr int ID_INCREASE = 1, ID_DECREASE = 2, ID_PERCENT = 3, ID_OK = 4, ID_CANCEL = 5;
     if (message == WM_INITDIALOG) {
-        CheckRadioButton(dialog, ID_INCREASE, ID_DECREASE, ID_INCREASE);
-        LimitText(dialog, ID_PERCENT, 3);
-        SetDlgItemText(dialog, ID_PERCENT, "25");
+        CheckRadioButton(dialog, ID_AMPLIFY_INCREASE, ID_AMPLIFY_DECREASE, ID_AMPLIFY_INCREASE);
+        LimitText(dialog, ID_AMPLIFY_PERCENT, 3);
+        SetDlgItemText(dialog, ID_AMPLIFY_PERCENT, "25");
         bIncrease = 1;
         return TRUE;
     }
     if (message != WM_COMMAND)
         return FALSE;
     switch (int(wParam)) {
-    case ID_INCREASE:
-    case ID_DECREASE:
-        bIncrease = int(wParam) == ID_INCREASE;
-        CheckRadioButton(dialog, ID_INCREASE, ID_DECREASE, int(wParam));
+    case ID_AMPLIFY_INCREASE:
+    case ID_AMPLIFY_DECREASE:
+        bIncrease = int(wParam) == ID_AMPLIFY_INCREASE;
+        CheckRadioButton(dialog, ID_AMPLIFY_INCREASE, ID_AMPLIFY_DECREASE, int(wParam));
         return TRUE;
-    case ID_OK:
-        fVolume = AmplifyFactor(ReadNumber(dialog, ID_PERCENT, 3), bIncrease);
+    case ID_AMPLIFY_OK:
+        fVolume = AmplifyFactor(ReadNumber(dialog, ID_AMPLIFY_PERCENT, 3), bIncrease);
         EndDialog(dialog, 1);
         return TRUE;
-    case ID_CANCEL: EndDialog(dialog, 0); return TRUE;
+    case ID_AMPLIFY_CANCEL: EndDialog(dialog, 0); return TRUE;
     default: return FALSE;
     }
 }
 
 BOOL ECHODLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
-    constexpr int ID_LENGTH = 1, ID_COUNT = 2, ID_VOLUME = 3, ID_OK = 4, ID_CANCEL = 5;
     if (message == WM_INITDIALOG) {
-        LimitText(dialog, ID_LENGTH, 4);
-        LimitText(dialog, ID_COUNT, 1);
-        LimitText(dialog, ID_VOLUME, 3);
-        SetDlgItemText(dialog, ID_LENGTH, "250");
-        SetDlgItemText(dialog, ID_COUNT, "2");
-        SetDlgItemText(dialog, ID_VOLUME, "40");
+        LimitText(dialog, ID_ECHO_LENGTH, 4);
+        LimitText(dialog, ID_ECHO_COUNT, 1);
+        LimitText(dialog, ID_ECHO_VOLUME, 3);
+        SetDlgItemText(dialog, ID_ECHO_LENGTH, "250");
+        SetDlgItemText(dialog, ID_ECHO_COUNT, "2");
+        SetDlgItemText(dialog, ID_ECHO_VOLUME, "40");
         return TRUE;
     }
     if (message != WM_COMMAND)
         return FALSE;
     switch (int(wParam)) {
-    case ID_OK:
-        iEchoLen = ReadNumber(dialog, ID_LENGTH, 4);
-        iNumEcho = ReadNumber(dialog, ID_COUNT, 1);
-        fEchoVol = EchoFactor(ReadNumber(dialog, ID_VOLUME, 3));
+    case ID_ECHO_OK:
+        iEchoLen = ReadNumber(dialog, ID_ECHO_LENGTH, 4);
+        iNumEcho = ReadNumber(dialog, ID_ECHO_COUNT, 1);
+        fEchoVol = EchoFactor(ReadNumber(dialog, ID_ECHO_VOLUME, 3));
         EndDialog(dialog, 1);
         return TRUE;
-    case ID_CANCEL: EndDialog(dialog, 0); return TRUE;
+    case ID_ECHO_CANCEL: EndDialog(dialog, 0); return TRUE;
     default: return FALSE;
     }
 }
 
 BOOL FILTERDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
-    constexpr int ID_LEVEL = 1, ID_ARROWS = 2, ID_OK = 3, ID_CANCEL = 4;
     constexpr short LEVEL_MIN = 1, LEVEL_MAX = 99;
     switch (message) {
     case WM_INITDIALOG: {
         iLevel = 8;
-        LimitText(dialog, ID_LEVEL, 2);
-        SetDlgItemText(dialog, ID_LEVEL, "8");
-        HWND arrows = GetDlgItem(dialog, ID_ARROWS);
+        LimitText(dialog, ID_FILTER_LEVEL, 2);
+        SetDlgItemText(dialog, ID_FILTER_LEVEL, "8");
+        HWND arrows = GetDlgItem(dialog, ID_FILTER_ARROWS);
         SetScrollRange(arrows, SB_CTL, LEVEL_MIN, LEVEL_MAX, FALSE);
         SetScrollPos(arrows, SB_CTL, 8, TRUE);
         // The level box takes the focus, not "OK" (the first tab stop), so that Enter chooses
         // the default button "Cancel".
-        SetFocus(GetDlgItem(dialog, ID_LEVEL));
+        SetFocus(GetDlgItem(dialog, ID_FILTER_LEVEL));
         return FALSE;
     }
     case WM_VSCROLL: {
@@ -100,16 +97,16 @@ BOOL FILTERDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM)
             --iLevel;
         char text[8];
         std::snprintf(text, sizeof text, "%i", iLevel);
-        SetDlgItemText(dialog, ID_LEVEL, text);
+        SetDlgItemText(dialog, ID_FILTER_LEVEL, text);
         return TRUE;
     }
     case WM_COMMAND:
-        if (int(wParam) == ID_OK) {
+        if (int(wParam) == ID_FILTER_OK) {
             EndDialog(dialog, 1);
-            iLevel = ReadNumber(dialog, ID_LEVEL, 2);
+            iLevel = ReadNumber(dialog, ID_FILTER_LEVEL, 2);
             return TRUE;
         }
-        if (int(wParam) == ID_CANCEL) {
+        if (int(wParam) == ID_FILTER_CANCEL) {
             EndDialog(dialog, 0);
             return TRUE;
         }

@@ -9,7 +9,6 @@
 #include "voice/image.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -157,14 +156,9 @@ int Echo()
     const long long passes = iNumEcho > 0 ? iNumEcho : 0;
     const long long G = passes * e;
     const long long length = L + G + (data ? 2 : 0);
-    HGLOBAL grown = nullptr;
-    if (length <= static_cast<long long>(MAX_BLOCK_LENGTH) && lFileLength + G <= LONG_MAX)
-        grown = G == 0 ? hMemoryData : GlobalReAlloc(hMemoryData, static_cast<DWORD>(lFileLength + G), GMEM_ZEROINIT);
-    if (!grown) {
-        MessageBox(hWnd, "Not enough memory to perform operation!", ERROR_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+    if (!GrowImage(static_cast<unsigned long long>(G), "Not enough memory to perform operation!", MB_ICONEXCLAMATION,
+                   length <= static_cast<long long>(MAX_BLOCK_LENGTH)))
         return 0;
-    }
-    hMemoryData = grown;
     SetDataPointer(wCurrentBlock);
     BYTE* image = ImageBytes();
     const DWORD blockEnd = bpDataBytes + L;

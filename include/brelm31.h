@@ -1,6 +1,7 @@
-// Tavro's shared header: the file records, block types, packing values and the program-wide state.
+// Tavro's shared header: the file records, block types, packing values, the ids and the program-wide state.
 #pragma once
 
+#include "include/ids.h"
 #include "platform/wintypes.h"
 
 #include <bit>
@@ -75,21 +76,6 @@ inline constexpr WORD STANDARD_VERSION = 0x010A;
 extern const char* const szPackingLabel[PACKING_LABELS];  // "8 bits unpacked", ...
 extern const char* const szBlockCaption[BLOCK_TYPES];     // "End of file block", "Data Block", ...
 extern const char* const szInsertBlockEntry[8];           // "End Data", "New Data", ...
-
-// Command ids: menu items, transport buttons and the edit fields, as the window receives them.
-inline constexpr WPARAM CMD_PLAY = 1, CMD_STOP = 2, CMD_RECORD = 3, CMD_PAUSE = 4, CMD_START = 7;
-inline constexpr WPARAM CMD_EDIT = 9, CMD_BIGEDIT = 10;
-inline constexpr WPARAM CMD_OPEN = 12, CMD_SAVE = 13, CMD_SAVEAS = 14, CMD_EXIT = 15, CMD_NEW = 16;
-inline constexpr WPARAM CMD_CUT = 21, CMD_COPY = 22, CMD_PASTE = 23, CMD_MERGE = 24, CMD_PLAYCLIP = 25,
-                        CMD_CLEARCLIP = 26, CMD_INSERTBLOCK = 27, CMD_DELETEBLOCK = 28;
-inline constexpr WPARAM CMD_HARDWARE = 31, CMD_DATAFILE = 32;
-inline constexpr WPARAM CMD_INVERT = 41, CMD_ECHO = 42, CMD_AMPLIFY = 43, CMD_FILTER = 44, CMD_FADEIN = 45,
-                        CMD_FADEOUT = 46;
-inline constexpr WPARAM CMD_HELP = 51, CMD_ABOUT = 52;
-inline constexpr WPARAM CMD_PACK4 = 61, CMD_UNPACK = 62, CMD_SILENCEPACK = 63;
-// Bar items of the menu, by position, where whole pop-ups are grayed.
-inline constexpr UINT MENU_POS_FILE = 0, MENU_POS_EDIT = 1, MENU_POS_SETTINGS = 2, MENU_POS_EFFECTS = 3,
-                      MENU_POS_COMPRESSION = 4, MENU_POS_HELP = 5;
 
 // Message box captions: errors, and questions.
 inline constexpr const char* ERROR_CAPTION = "Tavro Error";

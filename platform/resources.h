@@ -9,10 +9,12 @@
 #include <cstddef>
 #include <vector>
 
-// A menu item; id 0 with no text is a separator. `&` marks the mnemonic.
+// A menu item; id 0 with no text is a separator. `&` marks the mnemonic; `keys` is the desktop's
+// usual shortcut for the item ("Ctrl+O", "F1"), shown beside its text, or null.
 struct MenuItemResource {
     UINT id;
     const char* text;
+    const char* keys = nullptr;
 };
 struct PopupResource {
     const char* text;

@@ -1,4 +1,5 @@
-// The main window's menu "KELD31".
+// The main window's menu "KELD31", with the desktop's usual shortcuts of its items.
+#include "include/ids.h"
 #include "platform/resources.h"
 
 #include <strings.h>
@@ -9,18 +10,24 @@ constexpr MenuItemResource kSeparator{0, nullptr};
 const MenuResource kMainMenu{
     "KELD31",
     {
-        {"&File", {{12, "&Open"}, {13, "&Save"}, {14, "Save &As"}, kSeparator, {16, "&New"}, kSeparator, {15, "&Exit"}},
+        {"&File",
+         {{CMD_OPEN, "&Open", "Ctrl+O"}, {CMD_SAVE, "&Save", "Ctrl+S"}, {CMD_SAVEAS, "Save &As", "Ctrl+Shift+S"},
+          kSeparator, {CMD_NEW, "&New", "Ctrl+N"}, kSeparator, {CMD_EXIT, "&Exit", "Ctrl+Q"}},
          false},
         {"&Edit",
-         {{21, "Cu&t"}, {22, "&Copy"}, {23, "&Paste"}, kSeparator, {27, "&Insert New Block..."}, {28, "&Delete Block"},
-          kSeparator, {24, "&Merge"}, kSeparator, {25, "Pl&ay Clipboard"}, {26, "C&lear Clipboard"}},
+         {{CMD_CUT, "Cu&t", "Ctrl+X"}, {CMD_COPY, "&Copy", "Ctrl+C"}, {CMD_PASTE, "&Paste", "Ctrl+V"}, kSeparator,
+          {CMD_INSERTBLOCK, "&Insert New Block..."}, {CMD_DELETEBLOCK, "&Delete Block"}, kSeparator,
+          {CMD_MERGE, "&Merge"}, kSeparator, {CMD_PLAYCLIP, "Pl&ay Clipboard"}, {CMD_CLEARCLIP, "C&lear Clipboard"}},
          false},
-        {"&Settings", {{31, "&Hardware"}, {32, "&Data File"}}, false},
+        {"&Settings", {{CMD_HARDWARE, "&Hardware"}, {CMD_DATAFILE, "&Data File"}}, false},
         {"Effe&cts...",
-         {{41, "&Invert"}, {42, "&Echo"}, {43, "&Amplify"}, {44, "&Filter"}, {45, "Fade I&n"}, {46, "Fade &Out"}},
+         {{CMD_INVERT, "&Invert"}, {CMD_ECHO, "&Echo"}, {CMD_AMPLIFY, "&Amplify"}, {CMD_FILTER, "&Filter"},
+          {CMD_FADEIN, "Fade I&n"}, {CMD_FADEOUT, "Fade &Out"}},
          false},
-        {"C&ompression", {{61, "&4-Bit ADPCM"}, {62, "&8-Bit Uncompressed"}, {63, "&Silence Packing"}}, false},
-        {"&Help", {{51, "&Help"}, {52, "&About..."}}, true},
+        {"C&ompression",
+         {{CMD_PACK4, "&4-Bit ADPCM"}, {CMD_UNPACK, "&8-Bit Uncompressed"}, {CMD_SILENCEPACK, "&Silence Packing"}},
+         false},
+        {"&Help", {{CMD_HELP, "&Help", "F1"}, {CMD_ABOUT, "&About..."}}, true},
     },
 };
 }  // namespace

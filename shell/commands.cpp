@@ -1,5 +1,5 @@
-// The command table and the file commands: Open (also of
-// the file named on the command line), Save, Save As, Exit and New.
+// The command table and the file commands: Open (also of the file named on the command line
+// and of a file dropped on the window), Save, Save As, Exit and New.
 #include "shell/commands.h"
 #include "platform/controls.h"
 #include "shell/menu_commands.h"
@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 CommandObserver observer = nullptr;
@@ -50,17 +51,11 @@ struct FileChoice {
 void ReadChosenFile(HWND hwnd)
 {
     ShowWindow(hwndscroll, SW_HIDE);
-    if (ReadVoiceData()) {
-        SetDataPointer(0);
-        if (SetPointers()) {
-            EnableMenuItem(hMenu, CMD_SAVEAS, MF_ENABLED);
-            EnableMenuItem(hMenu, MENU_POS_EFFECTS, MF_BYPOSITION | MF_ENABLED);
-            EnableMenuItem(hMenu, MENU_POS_COMPRESSION, MF_BYPOSITION | MF_ENABLED);
-            DrawMenuBar(hwnd);
-            std::strcpy(szLastFile, szFileName);
-            bDataFileLoaded = 1;
-            bDataSaved = 1;
-        }
+    if (LoadVoiceFile()) {
+        EnableMenuItem(hMenu, CMD_SAVEAS, MF_ENABLED);
+        EnableMenuItem(hMenu, MENU_POS_EFFECTS, MF_BYPOSITION | MF_ENABLED);
+        EnableMenuItem(hMenu, MENU_POS_COMPRESSION, MF_BYPOSITION | MF_ENABLED);
+        DrawMenuBar(hwnd);
     }
     InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -264,4 +259,24 @@ void OpenFileArgument(HWND hwnd, const char* path)
     if (pattern.size() < FILE_NAME_MAX)
         std::strcpy(szFileSpec, pattern.c_str());
     ReadChosenFile(hwnd);
+}
+
+BOOL TakesDroppedFile(HWND hwnd)
+{
+    if (bPlay || bClipPlay || bAbout || bRecord)
+        return FALSE;
+    HMENU menu = GetMenu(hwnd);
+    return GetMenuState(menu, MENU_POS_FILE, MF_BYPOSITION) == MF_ENABLED &&
+           GetMenuState(menu, CMD_OPEN, MF_BYCOMMAND) == MF_ENABLED;
+}
+
+void OpenDroppedFile(HWND hwnd, HDROP drop)
+{
+    const bool one = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0) == 1;
+    std::vector<char> path(DragQueryFile(drop, 0, nullptr, 0) + 1);
+    DragQueryFile(drop, 0, path.data(), UINT(path.size()));
+    DragFinish(drop);
+    // Playing may have begun between the drop and this message.
+    if (one && TakesDroppedFile(hwnd))
+        OpenFileArgument(hwnd, path.data());
 }

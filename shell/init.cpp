@@ -5,6 +5,7 @@
 #include "platform/memory.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
+#include "voice/save.h"
 
 #include <cstring>
 #include <unistd.h>
@@ -21,19 +22,8 @@ HWND Control(const char* cls, const char* text, DWORD style, double x, double y,
 
 void FillWaveHeaderTemplate()
 {
-    std::memcpy(waveheader.riff, "RIFF", 4);
-    waveheader.wavechunksize = 30;
-    std::memcpy(waveheader.wave, "WAVE", 4);
-    std::memcpy(waveheader.fmt, "fmt ", 4);
-    waveheader.fmtchunksize = 16;
-    waveheader.type = 1;
-    waveheader.chan = 1;
-    waveheader.sr = 11025;
-    waveheader.bps = 11025;
-    waveheader.blkalign = 1;
-    waveheader.resol = 8;
-    std::memcpy(waveheader.data, "data", 4);
-    waveheader.datal = 0;
+    waveheader = WaveFileHeader(0, 11025);
+    waveheader.wavechunksize = 30;  // the template's own value, not 36 + its data length
 }
 }  // namespace
 

@@ -101,14 +101,7 @@ void LButtonDown(HWND hwnd, LPARAM lParam)
         return;
     SetDataPointer(wCurrentBlock);
     Select(PointX(lParam));
-    SetDataPointer(wCurrentBlock);
-    const BYTE* head = ImageBytes() + spDataBlockHeader;
-    if (head[0] == BLOCK_DATA) {
-        lSamplingRate = 1000000 / (256 - LONG(head[4]));
-        bPackingFormat = head[5];
-    } else if (head[0] == BLOCK_SILENCE) {
-        lSamplingRate = 1000000 / (256 - LONG(head[6]));
-    }
+    PositionOnBlock(wCurrentBlock);
 }
 
 void MouseMove(HWND, LPARAM lParam)

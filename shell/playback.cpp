@@ -99,7 +99,7 @@ int PlayData()
     case BLOCK_CONTINUATION:
         if (head[0] == BLOCK_DATA) {
             length -= 2;
-            lSamplingRate = 1000000 / (256 - LONG(head[4]));
+            lSamplingRate = RateFromTimeConstant(head[4]);
             data += 2;
             pcmwaveformat.wf.nSamplesPerSec = DWORD(lSamplingRate);
             pcmwaveformat.wf.nAvgBytesPerSec = DWORD(lSamplingRate);
@@ -125,7 +125,7 @@ int PlayData()
             bFirstRest = 1;
         } else {
             bFirstRest = 0;
-            const LONG rate = 1000000 / (256 - LONG(head[6]));
+            const LONG rate = RateFromTimeConstant(head[6]);
             const double duration = (head[5] * 256.0 + head[4]) * 1000.0 / rate;
             if (DWORD(GetCurrentTime() - dwSilenceStart) > duration) {
                 bRest = 0;

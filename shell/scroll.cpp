@@ -32,7 +32,7 @@ void ScrollTimeConstant(HWND hwnd, WPARAM code, LPARAM lParam)
     SetDataPointer(wCurrentBlock);
     BYTE* head = ImageBytes() + spDataBlockHeader;
     const int t = Scrolled(code, head[4], RATE_SCROLL_MAX, 15, LOWORD(lParam) & 0xFF);
-    lSamplingRate = 1000000 / (256 - t);
+    lSamplingRate = RateFromTimeConstant(BYTE(t));
     head[4] = BYTE(t);
     SetScrollPos(hwndscroll, SB_CTL, t, TRUE);
     HDC hdc = GetDC(hwnd);

@@ -1,5 +1,5 @@
-// The entry routine: the window class (first copy only), the main window, the file named on the
-// command line, the message loop.
+// The entry routine: the window class (first copy only), the main window (which takes files
+// dropped on it), the file named on the command line, the message loop.
 #include "platform/application.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
@@ -43,6 +43,7 @@ BOOL StartMainWindow(HINSTANCE hInstance, HINSTANCE hPrevInstance)
                         hInst);
     if (!hWnd)
         return FALSE;
+    DragAcceptFiles(hWnd, TRUE);
     ShowWindow(hWnd, SW_SHOWNORMAL);
     UpdateWindow(hWnd);
     return TRUE;

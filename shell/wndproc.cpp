@@ -1,6 +1,6 @@
 // The main window procedure and its message table: creation, closing, destruction, the
 // minimum size, the system Close command, painting, commands, scrolling, the mouse, the
-// clipboard viewer chain, the position timer and the wave devices.
+// clipboard viewer chain, the position timer, the wave devices and files dropped on the window.
 #include "platform/clipboard.h"
 #include "platform/help.h"
 #include "platform/memory.h"
@@ -89,6 +89,15 @@ bool OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
     return true;
 }
 
+// A file dragged over the window: the default takes it, unless the program cannot open it now.
+bool OnQueryDropFiles(HWND hwnd, WPARAM, LPARAM) { return TakesDroppedFile(hwnd); }
+
+bool OnDropFiles(HWND hwnd, WPARAM wParam, LPARAM)
+{
+    OpenDroppedFile(hwnd, reinterpret_cast<HDROP>(wParam));
+    return true;
+}
+
 bool OnHScroll(HWND hwnd, WPARAM wParam, LPARAM lParam)
 {
     HScroll(hwnd, wParam, lParam);
@@ -146,6 +155,8 @@ const MessageEntry MESSAGES[] = {
     {WM_DRAWCLIPBOARD, OnClipboardChain<DrawClipboard>},
     {WM_CHANGECBCHAIN, OnClipboardChain<ChangeClipboardViewers>},
     {WM_TIMER, OnTimer},
+    {WM_QUERYDROPFILES, OnQueryDropFiles},
+    {WM_DROPFILES, OnDropFiles},
     {MM_WOM_OPEN, OnDevice<WomOpen>},
     {MM_WOM_DONE, OnDevice<WomDone>},
     {MM_WIM_OPEN, OnDevice<WimOpen>},

@@ -2,10 +2,10 @@
 // buttons, and the choice of an existing or a new file.
 #include "view/file_dialog.h"
 
+#include "include/ids.h"
 #include "platform/controls.h"
 #include "platform/dir_dialog.h"
 #include "platform/dir_list.h"
-#include "platform/msgbox.h"
 
 #include <cstring>
 #include <string>
@@ -18,8 +18,6 @@ UINT wFileAttr = 0;
 char curpath[FILE_NAME_MAX] = "";
 
 namespace {
-constexpr int ID_ENTRY = 16, ID_DIRECTORY = 17, ID_LIST = 18, ID_VOC = 20, ID_WAV = 21, ID_SND = 22;
-constexpr int ID_NAME_LABEL = -1;  // the first label, "Open File Name:"
 constexpr int ENTRY_LIMIT = 80;
 
 // Appends `tail` to the name buffer unless it would overflow; false then.
@@ -36,73 +34,73 @@ bool Fits(const std::string& text) { return text.size() < FILE_NAME_MAX; }
 
 bool Contains(const char* text, const char* part) { return strcasestr(text, part) != nullptr; }
 
-void List(HWND dialog, char* entry) { DlgDirList(dialog, entry, ID_LIST, ID_DIRECTORY, wFileAttr); }
+void List(HWND dialog, char* entry) { DlgDirList(dialog, entry, ID_FILE_LIST, ID_FILE_DIRECTORY, wFileAttr); }
 
 void InitDialog(HWND dialog)
 {
     std::string cwd = CurrentDirectory();
     std::strcpy(curpath, Fits(cwd) ? cwd.c_str() : "");
-    SendDlgItemMessage(dialog, ID_ENTRY, EM_LIMITTEXT, ENTRY_LIMIT, 0);
-    if (!DlgDirList(dialog, szFileSpec, ID_LIST, ID_DIRECTORY, wFileAttr)) {
+    SendDlgItemMessage(dialog, ID_FILE_ENTRY, EM_LIMITTEXT, ENTRY_LIMIT, 0);
+    if (!DlgDirList(dialog, szFileSpec, ID_FILE_LIST, ID_FILE_DIRECTORY, wFileAttr)) {
         // The directory of the last run may have gone: the pattern in the current one.
         std::string pattern = SplitDirEntry(szFileSpec).name;
         std::strcpy(szFileSpec, HasWildcards(pattern) ? pattern.c_str() : "*.voc");
         List(dialog, szFileSpec);
     }
     if (Contains(szFileSpec, ".VOC"))
-        CheckRadioButton(dialog, ID_VOC, ID_SND, ID_VOC);
+        CheckRadioButton(dialog, ID_FILE_VOC, ID_FILE_SND, ID_FILE_VOC);
     if (Contains(szFileSpec, ".WAV"))
-        CheckRadioButton(dialog, ID_VOC, ID_SND, ID_WAV);
+        CheckRadioButton(dialog, ID_FILE_VOC, ID_FILE_SND, ID_FILE_WAV);
     if (Contains(szFileSpec, ".SND"))
-        CheckRadioButton(dialog, ID_VOC, ID_SND, ID_SND);
+        CheckRadioButton(dialog, ID_FILE_VOC, ID_FILE_SND, ID_FILE_SND);
     if (!bOpen)
-        SetDlgItemText(dialog, ID_NAME_LABEL, "Save File Name:");
-    SetDlgItemText(dialog, ID_ENTRY, szFileSpec);
-    EnableWindow(GetDlgItem(dialog, IDOK), szFileSpec[0] != 0);
+        SetDlgItemText(dialog, ID_FILE_NAME_LABEL, "Save File Name:");
+    SetDlgItemText(dialog, ID_FILE_ENTRY, szFileSpec);
+    EnableWindow(GetDlgItem(dialog, ID_FILE_OK), szFileSpec[0] != 0);
 }
 
 void SelectionChanged(HWND dialog)
 {
-    if (DlgDirSelect(dialog, szFileName, FILE_NAME_MAX, ID_LIST) && !Append(szFileName, szFileSpec)) {
+    if (DlgDirSelect(dialog, szFileName, FILE_NAME_MAX, ID_FILE_LIST) && !Append(szFileName, szFileSpec)) {
         MessageBeep(0);
         return;
     }
-    SetDlgItemText(dialog, ID_ENTRY, szFileName);
+    SetDlgItemText(dialog, ID_FILE_ENTRY, szFileName);
 }
 
 void DoubleClicked(HWND dialog)
 {
-    if (DlgDirSelect(dialog, szFileName, FILE_NAME_MAX, ID_LIST)) {
+    if (DlgDirSelect(dialog, szFileName, FILE_NAME_MAX, ID_FILE_LIST)) {
         if (!Append(szFileName, szFileSpec)) {
             MessageBeep(0);
             return;
         }
         List(dialog, szFileName);
-        SetDlgItemText(dialog, ID_ENTRY, szFileSpec);
+        SetDlgItemText(dialog, ID_FILE_ENTRY, szFileSpec);
         return;
     }
-    SetDlgItemText(dialog, ID_ENTRY, szFileName);
-    SendMessage(dialog, WM_COMMAND, IDOK, MAKELONG(0, BN_CLICKED));
+    SetDlgItemText(dialog, ID_FILE_ENTRY, szFileName);
+    SendMessage(dialog, WM_COMMAND, ID_FILE_OK, MAKELONG(0, BN_CLICKED));
 }
 
 void TypeChosen(HWND dialog, int id)
 {
-    CheckRadioButton(dialog, ID_VOC, ID_SND, id);
-    std::strcpy(szFileSpec, id == ID_VOC ? "*.VOC" : id == ID_WAV ? "*.WAV" : "*.SND");
+    CheckRadioButton(dialog, ID_FILE_VOC, ID_FILE_SND, id);
+    std::strcpy(szFileSpec, id == ID_FILE_VOC ? "*.VOC" : id == ID_FILE_WAV ? "*.WAV" : "*.SND");
     List(dialog, szFileSpec);
-    SetDlgItemText(dialog, ID_ENTRY, szFileSpec);
+    SetDlgItemText(dialog, ID_FILE_ENTRY, szFileSpec);
 }
 
 // The listing changed directory or pattern from the entry: the pattern it left is the new one.
 void TakePattern(HWND dialog, const char* left)
 {
     std::memmove(szFileSpec, left, std::strlen(left) + 1);
-    SetDlgItemText(dialog, ID_ENTRY, szFileSpec);
+    SetDlgItemText(dialog, ID_FILE_ENTRY, szFileSpec);
 }
 
 void Ok(HWND dialog)
 {
-    GetDlgItemText(dialog, ID_ENTRY, szFileName, FILE_NAME_MAX);
+    GetDlgItemText(dialog, ID_FILE_ENTRY, szFileName, FILE_NAME_MAX);
     const std::size_t n = std::strlen(szFileName);
     if (n == 0)
         return;
@@ -114,7 +112,7 @@ void Ok(HWND dialog)
     if (HasWildcards(szFileName)) {
         char entry[FILE_NAME_MAX];
         std::strcpy(entry, szFileName);
-        if (DlgDirList(dialog, entry, ID_LIST, ID_DIRECTORY, wFileAttr))
+        if (DlgDirList(dialog, entry, ID_FILE_LIST, ID_FILE_DIRECTORY, wFileAttr))
             TakePattern(dialog, entry);
         else
             MessageBeep(0);
@@ -126,7 +124,7 @@ void Ok(HWND dialog)
         char entry[FILE_NAME_MAX];
         if (Fits(asDirectory)) {
             std::strcpy(entry, asDirectory.c_str());
-            if (DlgDirList(dialog, entry, ID_LIST, ID_DIRECTORY, wFileAttr)) {
+            if (DlgDirList(dialog, entry, ID_FILE_LIST, ID_FILE_DIRECTORY, wFileAttr)) {
                 TakePattern(dialog, entry);
                 return;
             }
@@ -144,12 +142,12 @@ void Ok(HWND dialog)
             return;
         }
         std::strcpy(list, entry.c_str());
-        if (!DlgDirList(dialog, list, ID_LIST, ID_DIRECTORY, wFileAttr)) {
+        if (!DlgDirList(dialog, list, ID_FILE_LIST, ID_FILE_DIRECTORY, wFileAttr)) {
             MessageBeep(0);
             return;
         }
         std::strcpy(szFileName, parts.name.c_str());
-        SetDlgItemText(dialog, ID_ENTRY, szFileName);
+        SetDlgItemText(dialog, ID_FILE_ENTRY, szFileName);
     }
     std::string typed = szFileName;
     std::string found;
@@ -166,7 +164,7 @@ void Ok(HWND dialog)
     }
 
     char path[FILE_NAME_MAX];
-    GetDlgItemText(dialog, ID_DIRECTORY, path, FILE_NAME_MAX);
+    GetDlgItemText(dialog, ID_FILE_DIRECTORY, path, FILE_NAME_MAX);
     std::string directory = path;
     if (directory.empty() || directory.back() != '/')
         directory += '/';
@@ -176,13 +174,13 @@ void Ok(HWND dialog)
     }
     std::strcpy(szFilePath, directory.c_str());
 
-    if (IsDlgButtonChecked(dialog, ID_VOC)) {
+    if (IsDlgButtonChecked(dialog, ID_FILE_VOC)) {
         bVocFile = 1;
         bWavFile = 0;
     } else {
         bVocFile = 0;
     }
-    if (IsDlgButtonChecked(dialog, ID_WAV)) {
+    if (IsDlgButtonChecked(dialog, ID_FILE_WAV)) {
         bWavFile = 1;
         bVocFile = 0;
     } else {
@@ -217,26 +215,26 @@ BOOL FILEOPENDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         return FALSE;
     const WORD code = HIWORD(lParam);
     switch (int(wParam)) {
-    case ID_ENTRY:
+    case ID_FILE_ENTRY:
         if (code == EN_CHANGE)
-            EnableWindow(GetDlgItem(dialog, IDOK), GetWindowTextLength(GetDlgItem(dialog, ID_ENTRY)) > 0);
+            EnableWindow(GetDlgItem(dialog, ID_FILE_OK), GetWindowTextLength(GetDlgItem(dialog, ID_FILE_ENTRY)) > 0);
         return TRUE;
-    case ID_LIST:
+    case ID_FILE_LIST:
         if (code == LBN_SELCHANGE)
             SelectionChanged(dialog);
         else if (code == LBN_DBLCLK)
             DoubleClicked(dialog);
         return TRUE;
-    case ID_VOC:
-    case ID_WAV:
-    case ID_SND:
+    case ID_FILE_VOC:
+    case ID_FILE_WAV:
+    case ID_FILE_SND:
         if (code == BN_CLICKED)
             TypeChosen(dialog, int(wParam));
         return TRUE;
-    case IDOK:
+    case ID_FILE_OK:
         Ok(dialog);
         return TRUE;
-    case IDCANCEL:
+    case ID_FILE_CANCEL:
         Cancel(dialog);
         return TRUE;
     default:

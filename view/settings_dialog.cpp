@@ -3,13 +3,13 @@
 #include "view/settings_dialog.h"
 
 #include "audio/device_choice.h"
+#include "include/ids.h"
 #include "platform/controls.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
-constexpr int ID_OK = 1, ID_CANCEL = 2, ID_INPUTS = 3, ID_OUTPUTS = 4, ID_IN_VERSION = 5, ID_OUT_VERSION = 6;
 constexpr const char* NO_VERSION = "    ";
 
 void ShowVersion(HWND dialog, int id, WORD version)
@@ -37,17 +37,17 @@ WORD OutputVersion(WORD id)
 void ShowInput(HWND dialog, WORD id)
 {
     if (id < wNumIn)
-        ShowVersion(dialog, ID_IN_VERSION, InputVersion(id));
+        ShowVersion(dialog, ID_DEVICE_IN_VERSION, InputVersion(id));
     else
-        SetDlgItemText(dialog, ID_IN_VERSION, NO_VERSION);
+        SetDlgItemText(dialog, ID_DEVICE_IN_VERSION, NO_VERSION);
 }
 
 void ShowOutput(HWND dialog, WORD id)
 {
     if (id < wNumOut)
-        ShowVersion(dialog, ID_OUT_VERSION, OutputVersion(id));
+        ShowVersion(dialog, ID_DEVICE_OUT_VERSION, OutputVersion(id));
     else
-        SetDlgItemText(dialog, ID_OUT_VERSION, NO_VERSION);
+        SetDlgItemText(dialog, ID_DEVICE_OUT_VERSION, NO_VERSION);
 }
 
 // The device of the list's entry: entry 0 ("<none>") and no entry wrap to large ids.
@@ -55,21 +55,21 @@ WORD Chosen(HWND dialog, int list) { return WORD(SendDlgItemMessage(dialog, list
 
 void Fill(HWND dialog)
 {
-    SendDlgItemMessage(dialog, ID_OUTPUTS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("<none>"));
-    SendDlgItemMessage(dialog, ID_INPUTS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("<none>"));
+    SendDlgItemMessage(dialog, ID_DEVICE_OUTPUTS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("<none>"));
+    SendDlgItemMessage(dialog, ID_DEVICE_INPUTS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("<none>"));
     wNumIn = WORD(waveInGetNumDevs());
     wNumOut = WORD(waveOutGetNumDevs());
     for (WORD i = 0; i < wNumIn; ++i) {
         InputVersion(i);
-        SendDlgItemMessage(dialog, ID_INPUTS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(waveincaps.szPname));
+        SendDlgItemMessage(dialog, ID_DEVICE_INPUTS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(waveincaps.szPname));
     }
     for (WORD i = 0; i < wNumOut; ++i) {
         OutputVersion(i);
-        SendDlgItemMessage(dialog, ID_OUTPUTS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(waveoutcaps.szPname));
+        SendDlgItemMessage(dialog, ID_DEVICE_OUTPUTS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(waveoutcaps.szPname));
     }
-    SendDlgItemMessage(dialog, ID_INPUTS, CB_SETCURSEL, idwavein < wNumIn ? idwavein + 1 : 0, 0);
+    SendDlgItemMessage(dialog, ID_DEVICE_INPUTS, CB_SETCURSEL, idwavein < wNumIn ? idwavein + 1 : 0, 0);
     ShowInput(dialog, idwavein);
-    SendDlgItemMessage(dialog, ID_OUTPUTS, CB_SETCURSEL, idwaveout < wNumOut ? idwaveout + 1 : 0, 0);
+    SendDlgItemMessage(dialog, ID_DEVICE_OUTPUTS, CB_SETCURSEL, idwaveout < wNumOut ? idwaveout + 1 : 0, 0);
     ShowOutput(dialog, idwaveout);
 }
 }  // namespace
@@ -83,18 +83,18 @@ BOOL HARDSETTINGSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     if (message != WM_COMMAND)
         return FALSE;
     switch (int(wParam)) {
-    case ID_INPUTS: ShowInput(dialog, Chosen(dialog, ID_INPUTS)); return TRUE;
-    case ID_OUTPUTS: ShowOutput(dialog, Chosen(dialog, ID_OUTPUTS)); return TRUE;
-    case ID_OK:
-        idwavein = Chosen(dialog, ID_INPUTS);
+    case ID_DEVICE_INPUTS: ShowInput(dialog, Chosen(dialog, ID_DEVICE_INPUTS)); return TRUE;
+    case ID_DEVICE_OUTPUTS: ShowOutput(dialog, Chosen(dialog, ID_DEVICE_OUTPUTS)); return TRUE;
+    case ID_DEVICE_OK:
+        idwavein = Chosen(dialog, ID_DEVICE_INPUTS);
         if (idwavein > wNumIn)
             idwavein = wNumIn;
-        idwaveout = Chosen(dialog, ID_OUTPUTS);
+        idwaveout = Chosen(dialog, ID_DEVICE_OUTPUTS);
         if (idwaveout > wNumOut)
             idwaveout = wNumOut;
         EndDialog(dialog, 1);
         return TRUE;
-    case ID_CANCEL: EndDialog(dialog, 0); return TRUE;
+    case ID_DEVICE_CANCEL: EndDialog(dialog, 0); return TRUE;
     default: return FALSE;
     }
 }

@@ -80,7 +80,7 @@ void DrawBlockData(HDC hdc, const PAINTSTRUCT* ps)
     const double H = ysize;
     if (type == BLOCK_DATA) {
         const BYTE tc = head[4];
-        lSamplingRate = 1000000 / (256 - LONG(tc));
+        lSamplingRate = RateFromTimeConstant(tc);
         SetScrollPos(hwndscroll, SB_CTL, tc, TRUE);
         ShowWindow(hwndscroll, SW_SHOW);
         DrawText(hdc, xsize / 2 - 15 * xchar, int(0.48 * H), "Sampling Rate:");

@@ -1,5 +1,5 @@
 // The main window's values that start-up sets and painting reads: instance handles, menu, layout
-// values, child controls, drawing objects, control ids and colours.
+// values, child controls, drawing objects and colours.
 #pragma once
 
 #include "include/brelm31.h"
@@ -31,9 +31,6 @@ VIEW_GLOBALS(DECLARE_VIEW_GLOBAL, DECLARE_VIEW_ARRAY)
 #undef DECLARE_VIEW_GLOBAL
 #undef DECLARE_VIEW_ARRAY
 
-// Control ids.
-inline constexpr int ID_PLAY = 1, ID_STOP = 2, ID_RECORD = 3, ID_PAUSE = 4, ID_RATESCROLL = 5, ID_STATIC = 6,
-                     ID_START = 7, ID_BLOCKSCROLL = 8, ID_EDIT = 9, ID_BIGEDIT = 10;
 inline constexpr int RATE_SCROLL_MAX = 211;
 inline constexpr COLORREF BACKGROUND_COLOR = RGB(0, 128, 128);
 inline constexpr COLORREF DARK_GREEN_COLOR = RGB(0, 192, 192);

@@ -12,7 +12,7 @@
 namespace {
 constexpr DWORD NEW_IMAGE_BYTES = 36;
 
-void NoMemory() { MessageBox(hWnd, "No memory available!", ERROR_CAPTION, MB_OK | MB_ICONHAND); }
+constexpr const char* NO_MEMORY = "No memory available!";
 
 // True when a terminator follows the block at `head` (a terminator itself) within the image.
 bool TerminatorFollows(const BYTE* image, DWORD head)
@@ -54,7 +54,7 @@ int Insert()
     if (!bDataFileLoaded) {
         HGLOBAL h = GlobalAlloc(GHND, NEW_IMAGE_BYTES);
         if (!h) {
-            NoMemory();
+            MessageBox(hWnd, NO_MEMORY, ERROR_CAPTION, MB_OK | MB_ICONHAND);
             return 0;
         }
         hMemoryData = GlobalFree(hMemoryData);
@@ -73,22 +73,15 @@ int Insert()
     } else {
         // The block count is 16 bits wide.
         at = spDataBlockHeader;
-        HGLOBAL h = wBlockCount < 0xFFFF
-                        ? GlobalReAlloc(hMemoryData, static_cast<DWORD>(lFileLength) + block.size, GMEM_ZEROINIT)
-                        : nullptr;
-        if (!h) {
-            NoMemory();
+        if (!GrowImage(block.size, NO_MEMORY, MB_ICONHAND, wBlockCount < 0xFFFF))
             return 0;
-        }
-        hMemoryData = h;
         ++wBlockCount;
         BYTE* image = ImageBytes();
         std::memmove(image + at + block.size, image + at, static_cast<DWORD>(lFileLength) - at);
         std::memcpy(image + at, block.bytes, block.size);
         lFileLength += static_cast<LONG>(block.size);
     }
-    if (HGLOBAL h = GlobalReAlloc(hMemoryData, static_cast<DWORD>(lFileLength), 0))
-        hMemoryData = h;
+    ShrinkImage();
     SetDataPointer(wCurrentBlock);
     return 1;
 }
@@ -110,8 +103,7 @@ int Delete()
     const DWORD end = head + size;
     std::memmove(image + head, image + end, static_cast<DWORD>(lFileLength) - end);
     lFileLength -= static_cast<LONG>(size);
-    if (HGLOBAL h = GlobalReAlloc(hMemoryData, static_cast<DWORD>(lFileLength), 0))
-        hMemoryData = h;
+    ShrinkImage();
     --wBlockCount;
     if (wBlockCount == 0) {
         bDataSaved = 1;

@@ -9,34 +9,32 @@
 #include <cstdlib>
 
 namespace {
-constexpr int ID_OK = 1, ID_RATE = 2, ID_PACKING = 3, ID_CANCEL = 4;
-constexpr int ID_LENGTH = 5, ID_BLOCK = 6, ID_BLOCKS = 7;
 constexpr int RATE_DIGITS = 5;
 
 void Fill(HWND dialog)
 {
-    SendDlgItemMessage(dialog, ID_RATE, EM_LIMITTEXT, RATE_DIGITS, 0);
-    SetDlgItemInt(dialog, ID_RATE, UINT(lSamplingRate), TRUE);
-    SetDlgItemInt(dialog, ID_BLOCK, UINT(wCurrentBlock) + 1, FALSE);
-    SetDlgItemInt(dialog, ID_BLOCKS, wBlockCount, FALSE);
-    SetDlgItemInt(dialog, ID_LENGTH, UINT(lFileLength), TRUE);
+    SendDlgItemMessage(dialog, ID_DATA_RATE, EM_LIMITTEXT, RATE_DIGITS, 0);
+    SetDlgItemInt(dialog, ID_DATA_RATE, UINT(lSamplingRate), TRUE);
+    SetDlgItemInt(dialog, ID_DATA_BLOCK, UINT(wCurrentBlock) + 1, FALSE);
+    SetDlgItemInt(dialog, ID_DATA_BLOCKS, wBlockCount, FALSE);
+    SetDlgItemInt(dialog, ID_DATA_LENGTH, UINT(lFileLength), TRUE);
     for (const char* label : szPackingLabel)
-        SendDlgItemMessage(dialog, ID_PACKING, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label));
-    SendDlgItemMessage(dialog, ID_PACKING, CB_SETCURSEL, bPackingFormat, 0);
+        SendDlgItemMessage(dialog, ID_DATA_PACKING, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label));
+    SendDlgItemMessage(dialog, ID_DATA_PACKING, CB_SETCURSEL, bPackingFormat, 0);
     // Setting the texts above is no change of the user's.
     bDataSettingsChanged = 0;
 }
 
 void Apply(HWND dialog)
 {
-    LRESULT b = SendDlgItemMessage(dialog, ID_PACKING, CB_GETCURSEL, 0, 0);
+    LRESULT b = SendDlgItemMessage(dialog, ID_DATA_PACKING, CB_GETCURSEL, 0, 0);
     if (b != CB_ERR) {
         if (BYTE(b) != bPackingFormat)
             bDataSettingsChanged = 1;
         bPackingFormat = BYTE(b);
     }
     char text[7];
-    GetDlgItemText(dialog, ID_RATE, text, sizeof text);
+    GetDlgItemText(dialog, ID_DATA_RATE, text, sizeof text);
     LONG rate = std::atol(text);
     lSamplingRate = rate < LOWEST_RATE ? LOWEST_RATE : rate > HIGHEST_RATE ? HIGHEST_RATE : rate;
 
@@ -64,9 +62,9 @@ BOOL DATASETTINGSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     if (message != WM_COMMAND)
         return FALSE;
     switch (int(wParam)) {
-    case ID_RATE:
+    case ID_DATA_RATE:
         if (HIWORD(lParam) == EN_CHANGE) {
-            EnableWindow(GetDlgItem(dialog, ID_OK), GetWindowTextLength(GetDlgItem(dialog, ID_RATE)) > 0);
+            EnableWindow(GetDlgItem(dialog, ID_DATA_OK), GetWindowTextLength(GetDlgItem(dialog, ID_DATA_RATE)) > 0);
             bDataSettingsChanged = 1;
             return TRUE;
         }
@@ -77,11 +75,11 @@ BOOL DATASETTINGSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
             return TRUE;
         }
         return FALSE;
-    case ID_OK:
+    case ID_DATA_OK:
         Apply(dialog);
         EndDialog(dialog, 1);
         return TRUE;
-    case ID_CANCEL:
+    case ID_DATA_CANCEL:
         EndDialog(dialog, 0);
         return TRUE;
     default: return FALSE;

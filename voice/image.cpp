@@ -2,10 +2,12 @@
 #include "voice/image.h"
 
 #include "platform/memory.h"
+#include "platform/msgbox.h"
 
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 
 // Each value of the document state once, with its start value: the definitions and the reset are
 // both made from it.
@@ -46,6 +48,26 @@ const char* const szInsertBlockEntry[8] = {
 BYTE* ImageBytes() { return GlobalLock(hMemoryData); }
 DWORD ImageBufferSize() { return GlobalSize(hMemoryData); }
 
+int GrowImage(unsigned long long bytes, const char* refusal, UINT icon, bool allowed)
+{
+    const unsigned long long size = static_cast<unsigned long long>(lFileLength) + bytes;
+    HGLOBAL grown = nullptr;
+    if (allowed && size <= static_cast<unsigned long long>(std::numeric_limits<LONG>::max()))
+        grown = bytes == 0 ? hMemoryData : GlobalReAlloc(hMemoryData, static_cast<DWORD>(size), GMEM_ZEROINIT);
+    if (!grown) {
+        MessageBox(hWnd, refusal, ERROR_CAPTION, MB_OK | icon);
+        return 0;
+    }
+    hMemoryData = grown;
+    return 1;
+}
+
+void ShrinkImage()
+{
+    if (HGLOBAL h = GlobalReAlloc(hMemoryData, static_cast<DWORD>(lFileLength), 0))
+        hMemoryData = h;
+}
+
 DWORD BlockLength(const BYTE* head)
 {
     return static_cast<DWORD>(head[1]) | static_cast<DWORD>(head[2]) << 8 | static_cast<DWORD>(head[3]) << 16;
@@ -85,6 +107,24 @@ void SetDataPointer(WORD n)
         p = NextBlock(image, p, size);
     spDataBlockHeader = p;
     bpDataBytes = p + ((p < size && image[p] == BLOCK_DATA) ? 6 : 4);
+}
+
+void PositionOnBlock(WORD n)
+{
+    wCurrentBlock = n;
+    SetDataPointer(n);
+    const BYTE* image = ImageBytes();
+    const DWORD end = static_cast<DWORD>(lFileLength);
+    if (!image || spDataBlockHeader >= end)
+        return;
+    const BYTE* head = image + spDataBlockHeader;
+    const DWORD available = end - spDataBlockHeader;
+    if (head[0] == BLOCK_DATA && available >= 6) {
+        lSamplingRate = RateFromTimeConstant(head[4]);
+        bPackingFormat = head[5];
+    } else if (head[0] == BLOCK_SILENCE && available >= 7) {
+        lSamplingRate = RateFromTimeConstant(head[6]);
+    }
 }
 
 bool CountBlocks(const BYTE* image, DWORD end, DWORD size, WORD* count, DWORD* terminator)

@@ -1,4 +1,4 @@
-// The voice data image: block cursor, block walk, rate conversions and the standard header.
+// The voice data image: its buffer, the block cursor, the block walk, rate conversions and the standard header.
 #pragma once
 
 #include "include/brelm31.h"
@@ -8,12 +8,25 @@ BYTE* ImageBytes();
 // Bytes the image buffer holds (at least lFileLength).
 DWORD ImageBufferSize();
 
+// Grows the image buffer by `bytes` after its lFileLength bytes (the new bytes zero; nothing to do
+// for 0). Refused when `allowed` is false (a limit of the caller's), when the image would pass the
+// signed 32-bit length, or when the memory cannot be had: `refusal` is shown with caption
+// "Tavro Error" and `icon`, the image is unchanged, and the result is 0.
+int GrowImage(unsigned long long bytes, const char* refusal, UINT icon, bool allowed = true);
+
+// Gives back what the buffer holds beyond lFileLength; a shrink that fails keeps the larger buffer.
+void ShrinkImage();
+
 // The 24-bit length of the block whose head is at `head`.
 DWORD BlockLength(const BYTE* head);
 void SetBlockLength(BYTE* head, DWORD length);
 
 // Positions the block cursor on block n (stopping at a terminator or the end of the buffer).
 void SetDataPointer(WORD n);
+// Makes block n current as a click in the window does: the cursor on it, and a data block's rate and
+// packing byte, or a silence block's rate, taken as the document's. A head cut short by the end of
+// the image gives nothing.
+void PositionOnBlock(WORD n);
 
 // Offset of the block after the one at `p`; never beyond `limit`.
 DWORD NextBlock(const BYTE* image, DWORD p, DWORD limit);

@@ -4,28 +4,24 @@
 #include "include/brelm31.h"
 #include "platform/controls.h"
 
-namespace {
-constexpr int ID_OK = 1, ID_CANCEL = 2, ID_TYPE = 3;
-}
-
 BOOL INSERTBLOCKDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_INITDIALOG) {
         for (const char* entry : szInsertBlockEntry)
-            SendDlgItemMessage(dialog, ID_TYPE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
-        SendDlgItemMessage(dialog, ID_TYPE, CB_SETCURSEL, 0, 0);
+            SendDlgItemMessage(dialog, ID_INSERT_TYPE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+        SendDlgItemMessage(dialog, ID_INSERT_TYPE, CB_SETCURSEL, 0, 0);
         return TRUE;
     }
     if (message != WM_COMMAND)
         return FALSE;
     switch (int(wParam)) {
-    case ID_OK: {
-        LRESULT type = SendDlgItemMessage(dialog, ID_TYPE, CB_GETCURSEL, 0, 0);
+    case ID_INSERT_OK: {
+        LRESULT type = SendDlgItemMessage(dialog, ID_INSERT_TYPE, CB_GETCURSEL, 0, 0);
         bBlockType = type == CB_ERR ? BLOCK_END : BYTE(type);
         EndDialog(dialog, 1);
         return TRUE;
     }
-    case ID_CANCEL: EndDialog(dialog, 0); return TRUE;
+    case ID_INSERT_CANCEL: EndDialog(dialog, 0); return TRUE;
     default: return FALSE;
     }
 }

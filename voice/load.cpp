@@ -313,3 +313,16 @@ int SetPointers()
     bWavFile = 0;
     return 1;
 }
+
+int LoadVoiceFile()
+{
+    if (!ReadVoiceData())
+        return 0;
+    SetDataPointer(0);
+    if (!SetPointers())
+        return 0;
+    bDataFileLoaded = 1;
+    bDataSaved = 1;
+    std::snprintf(szLastFile, FILE_NAME_MAX, "%s", szFileName);
+    return 1;
+}

@@ -7,3 +7,6 @@
 int ReadVoiceData();
 // Checks the buffer read by ReadVoiceData and turns it into a valid image; frees it on failure.
 int SetPointers();
+// Opens szFilePath + szFileName, of the kind bVocFile/bWavFile name, as the document: read, turned
+// into an image on block 0, then loaded and saved under that name. 0 after the routine's message.
+int LoadVoiceFile();

@@ -90,25 +90,6 @@ struct Writer {
     }
 };
 
-WAVEHEADER MakeWaveHeader(DWORD samples)
-{
-    WAVEHEADER h;
-    std::memcpy(h.riff, "RIFF", 4);
-    h.wavechunksize = 36 + samples;
-    std::memcpy(h.wave, "WAVE", 4);
-    std::memcpy(h.fmt, "fmt ", 4);
-    h.fmtchunksize = 16;
-    h.type = 1;
-    h.chan = 1;
-    h.sr = static_cast<DWORD>(lSamplingRate);
-    h.bps = static_cast<DWORD>(lSamplingRate);
-    h.blkalign = 1;
-    h.resol = 8;
-    std::memcpy(h.data, "data", 4);
-    h.datal = samples;
-    return h;
-}
-
 void WriteSilence(Writer& out, const BYTE* silence, DWORD n)
 {
     for (DWORD i = 0; i < n / SILENCE_PIECE && !out.failed; ++i)
@@ -176,6 +157,25 @@ int Fail(HFILE file)
     return 0;
 }
 }  // namespace
+
+WAVEHEADER WaveFileHeader(DWORD samples, LONG rate)
+{
+    WAVEHEADER h;
+    std::memcpy(h.riff, "RIFF", 4);
+    h.wavechunksize = 36 + samples;
+    std::memcpy(h.wave, "WAVE", 4);
+    std::memcpy(h.fmt, "fmt ", 4);
+    h.fmtchunksize = 16;
+    h.type = 1;
+    h.chan = 1;
+    h.sr = static_cast<DWORD>(rate);
+    h.bps = static_cast<DWORD>(rate);
+    h.blkalign = 1;
+    h.resol = 8;
+    std::memcpy(h.data, "data", 4);
+    h.datal = samples;
+    return h;
+}
 
 unsigned long long SavedSampleBytes()
 {
@@ -274,7 +274,7 @@ int WriteVoiceData()
         if (bWavFile) {
             // Already with the size computed above, for a target that cannot be written again
             // at its start.
-            WAVEHEADER header = MakeWaveHeader(static_cast<DWORD>(size - sizeof(WAVEHEADER)));
+            WAVEHEADER header = WaveFileHeader(static_cast<DWORD>(size - sizeof(WAVEHEADER)), lSamplingRate);
             out.Write(reinterpret_cast<const BYTE*>(&header), sizeof header);
             out.total = 0;
         }
@@ -286,7 +286,7 @@ int WriteVoiceData()
         return Fail(file);
     // A FIFO or pipe written in place keeps the header it got first, which is this one.
     if (!bVocFile && bWavFile && (FileCanSeek(file) || out.total != size - sizeof(WAVEHEADER))) {
-        WAVEHEADER header = MakeWaveHeader(out.total);
+        WAVEHEADER header = WaveFileHeader(out.total, lSamplingRate);
         if (_llseek(file, 0, FILE_BEGIN) != 0)
             return Fail(file);
         out.Put(reinterpret_cast<const BYTE*>(&header), sizeof header);

@@ -11,6 +11,10 @@ int WriteVoiceData();
 // at the largest value rather than wrap.
 unsigned long long SavedSampleBytes();
 
+// The 44-byte header of an 8-bit mono PCM .WAV holding `samples` bytes at `rate`, as saving and
+// the clipboard write it.
+WAVEHEADER WaveFileHeader(DWORD samples, LONG rate);
+
 // Number of silence samples a silence block of period p at time constant tc gives in a
 // document at `documentRate`.
 DWORD SilenceSamples(WORD period, BYTE tc, LONG documentRate);

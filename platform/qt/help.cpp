@@ -1,30 +1,100 @@
-// WinHelp as a help window that shows the bundled HTML help pages.
+// WinHelp as a help window that shows the bundled HTML help pages, their pictures scaled down
+// (smoothly, never up) to the window's width.
 #include "platform/help.h"
 #include "platform/qt/native.h"
 #include "platform/qt/test_seam.h"
 #include "platform/resources.h"
 
 #include <QImage>
+#include <QScrollBar>
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
 #include <QTextBrowser>
+#include <QAbstractTextDocumentLayout>
 #include <QUrl>
 
+#include <cmath>
+
 namespace {
+QByteArray HelpFile(const QUrl& name)
+{
+    RawResource file = FindRawResource(name.fileName().toUtf8().constData(), "HELP");
+    return file.bytes && file.size ? QByteArray(reinterpret_cast<const char*>(file.bytes), qsizetype(file.size))
+                                   : QByteArray();
+}
+
+QImage HelpPicture(const QUrl& name)
+{
+    QImage image;
+    image.loadFromData(HelpFile(name));
+    return image;
+}
+
+// Every picture the document shows, once each.
+QList<QUrl> Pictures(const QTextDocument* page)
+{
+    QList<QUrl> names;
+    for (QTextBlock block = page->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            const QUrl name(format.isImageFormat() ? format.toImageFormat().name() : QString());
+            if (!name.isEmpty() && !names.contains(name))
+                names.push_back(name);
+        }
+    return names;
+}
+
 // Pages come from the resources (type "HELP", by file name); links between them stay inside.
 class HelpBrowser : public QTextBrowser {
 public:
     QVariant loadResource(int type, const QUrl& name) override
     {
-        QByteArray file = name.fileName().toUtf8();
-        RawResource page = FindRawResource(file.constData(), "HELP");
-        if (page.bytes && page.size)
-            return QByteArray(reinterpret_cast<const char*>(page.bytes), qsizetype(page.size));
+        if (type == QTextDocument::ImageResource) {
+            QImage picture = HelpPicture(name);
+            if (!picture.isNull())
+                return Fitted(picture);
+        }
+        QByteArray file = HelpFile(name);
+        if (!file.isEmpty())
+            return file;
         return QTextBrowser::loadResource(type, name);
     }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QTextBrowser::resizeEvent(e);
+        if (Room() == fittedTo_)
+            return;
+        for (const QUrl& name : Pictures(document())) {
+            QImage picture = HelpPicture(name);
+            if (!picture.isNull())
+                document()->addResource(QTextDocument::ImageResource, name, Fitted(picture));
+        }
+        document()->markContentsDirty(0, document()->characterCount());
+    }
+
+private:
+    // The widest a picture may be without a horizontal scroll bar, whether the vertical one
+    // shows or not (it may come only once the page is laid out).
+    int Room() const
+    {
+        return width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width() -
+               2 * int(std::ceil(document()->documentMargin()));
+    }
+    // Scaled down smoothly when wider than the room, so it stays sharp; never scaled up.
+    QImage Fitted(const QImage& picture)
+    {
+        fittedTo_ = Room();
+        if (fittedTo_ <= 0 || picture.width() <= fittedTo_)
+            return picture;
+        return picture.scaledToWidth(fittedTo_, Qt::SmoothTransformation);
+    }
+
+    int fittedTo_ = -1;
 };
 
 QPointer<HelpBrowser> helpWindow;
@@ -75,10 +145,43 @@ int HelpPageImagesLoaded()
             QTextCharFormat format = it.fragment().charFormat();
             if (!format.isImageFormat())
                 continue;
-            QVariant data = helpWindow->loadResource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
-            if (!QImage().loadFromData(data.toByteArray()))
+            if (HelpPicture(QUrl(format.toImageFormat().name())).isNull())
                 return -1;
             ++loaded;
         }
     return loaded;
+}
+
+std::vector<HelpPictureWidths> HelpPagePictures()
+{
+    std::vector<HelpPictureWidths> pictures;
+    if (!helpWindow)
+        return pictures;
+    QTextDocument* page = helpWindow->document();
+    QTextObjectInterface* layout = page->documentLayout()->handlerForObject(QTextFormat::ImageObject);
+    for (QTextBlock block = page->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QUrl name(format.toImageFormat().name());
+            const QSizeF shown = layout->intrinsicSize(page, it.fragment().position(), format);
+            pictures.push_back({HelpPicture(name).width(), int(std::lround(shown.width())),
+                                page->resource(QTextDocument::ImageResource, name).value<QImage>().width()});
+        }
+    return pictures;
+}
+
+bool HelpScrollsSideways() { return helpWindow && helpWindow->horizontalScrollBar()->isVisible(); }
+
+void ShowHelpPage(const char* page)
+{
+    if (helpWindow)
+        helpWindow->setSource(QUrl(page));
+}
+
+void ResizeHelpWindow(int width, int height)
+{
+    if (helpWindow)
+        helpWindow->resize(width, height);
 }

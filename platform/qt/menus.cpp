@@ -1,11 +1,13 @@
 // The menu bar built from a menu resource: pop-ups by position (those marked for the right end
 // follow a separator that the bar's style turns into right alignment, so every pop-up stays in
 // one bar for the keyboard and for screen readers), items by command id, each item posting its
-// command to the window.
+// command to the window; an item's shortcut is shown beside it and, like a click, is taken only
+// while the item and its pop-up are enabled (Qt takes no shortcut of a disabled menu's items).
 #include "platform/qt/native.h"
 #include "platform/resources.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -47,6 +49,8 @@ MenuObject* BuildMenu(const char* name, QMainWindow* frame)
                 continue;
             }
             QAction* action = popup->addAction(FromText(item.text));
+            if (item.keys)
+                action->setShortcut(QKeySequence(QString::fromLatin1(item.keys), QKeySequence::PortableText));
             UINT id = item.id;
             QObject::connect(action, &QAction::triggered, [owner, id] { PostMessage(owner, WM_COMMAND, id, 0); });
             menu->items[id] = action;

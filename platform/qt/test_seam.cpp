@@ -12,7 +12,9 @@
 #include <QRadioButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
@@ -20,6 +22,7 @@
 #include <QMenuBar>
 #include <QAbstractButton>
 #include <QThread>
+#include <QWindow>
 
 #include <cstdlib>
 
@@ -150,6 +153,14 @@ std::vector<std::string> MenuItemTexts(HWND hwnd, int position)
     return texts;
 }
 
+std::string MenuItemShortcut(HWND hwnd, UINT id)
+{
+    HMENU menu = GetMenu(hwnd);
+    if (!menu || !menu->items.count(id))
+        return {};
+    return menu->items.at(id)->shortcut().toString(QKeySequence::PortableText).toStdString();
+}
+
 bool ChooseMenuItem(HWND hwnd, UINT id)
 {
     HMENU menu = GetMenu(hwnd);
@@ -219,7 +230,52 @@ void DriveKey(HWND dialog, DriveKeyName key)
     QApplication::sendEvent(n->widget, &press);
 }
 
+// Qt's entry for key input from the window system, the one QTest types with.
+void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                       const QString& text = QString(), bool autorepeat = false, ushort count = 1);
+
+void PressKeys(HWND window, const char* keys, bool activate)
+{
+    NativeWindow* n = Native(window);
+    QWindow* target = n ? n->widget->window()->windowHandle() : QGuiApplication::focusWindow();
+    if (!target)
+        return;
+    if (activate) {
+        target->requestActivate();
+        PumpEvents();
+    }
+    const QKeySequence sequence(QString::fromLatin1(keys), QKeySequence::PortableText);
+    for (int i = 0; i < sequence.count(); ++i) {
+        const QKeyCombination key = sequence[i];
+        qt_handleKeyEvent(target, QEvent::KeyPress, key.key(), key.keyboardModifiers());
+        qt_handleKeyEvent(target, QEvent::KeyRelease, key.key(), key.keyboardModifiers());
+    }
+}
+
 HINSTANCE SimulatedPreviousInstance() { return &simulatedPrevious; }
+
+bool DragOver(HWND window, const QMimeData& data, bool drop)
+{
+    NativeWindow* n = Native(window);
+    if (!n || !n->client)
+        return false;
+    const QPoint at = n->client->mapTo(n->widget, n->client->rect().center());
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(n->widget, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(n->widget, &move);
+    if (!move.isAccepted() || !drop) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(n->widget, &leave);
+        return move.isAccepted();
+    }
+    QDropEvent dropped(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(n->widget, &dropped);
+    return dropped.isAccepted() && dropped.dropAction() == Qt::CopyAction;
+}
 
 RECT MenuTitleRect(HWND hwnd, int position)
 {

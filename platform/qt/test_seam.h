@@ -6,6 +6,7 @@
 #include "platform/menu.h"
 
 #include <QImage>
+#include <QMimeData>
 
 #include <functional>
 #include <string>
@@ -38,6 +39,8 @@ std::vector<std::string> MenuPopupTitles(HWND hwnd);
 std::vector<std::string> MenuRightEndTitles(HWND hwnd);
 // Item texts of pop-up `position`, "" for separators.
 std::vector<std::string> MenuItemTexts(HWND hwnd, int position);
+// The shortcut shown beside item `id` ("Ctrl+O"), "" for none.
+std::string MenuItemShortcut(HWND hwnd, UINT id);
 // Chooses a menu item as the user would; false when the user could not (no such item, or it or
 // its pop-up is grayed).
 bool ChooseMenuItem(HWND hwnd, UINT id);
@@ -68,11 +71,31 @@ void DriveFocus(HWND control);
 void DriveScrollArrow(HWND dialog, int id, bool up);
 enum class DriveKeyName { Enter, Escape };
 void DriveKey(HWND dialog, DriveKeyName key);
+// Types the key sequence `keys` ("Ctrl+O", "F1") into the top-level window of `window` (null: the
+// window with the keyboard focus) as the window system delivers keys, so that shortcuts and modal
+// blocking apply; `activate` first makes that window the active one, as a click on it would.
+void PressKeys(HWND window, const char* keys, bool activate);
+
+// A drag from another program carrying `data` over the client area of `window`, as the window
+// system delivers it (entering, then a move): whether the window takes it. With `drop`, a drag
+// taken is then dropped there (the result: whether the drop was taken); otherwise it leaves.
+bool DragOver(HWND window, const QMimeData& data, bool drop);
 
 bool HelpWindowOpen();
 // The file name of the page the help window shows, "" when it is closed; the number of pictures
 // on that page, or -1 when one of them cannot be loaded.
 std::string HelpWindowPage();
 int HelpPageImagesLoaded();
+// The pictures of the page the help window shows: each one's own width, the width it takes on the
+// page, and the width of the image drawn there.
+struct HelpPictureWidths {
+    int own, shown, drawn;
+};
+std::vector<HelpPictureWidths> HelpPagePictures();
+// Whether the help window shows its horizontal scroll bar.
+bool HelpScrollsSideways();
+// Shows the help page `page` (a file name) as following a link to it does; sizes the help window.
+void ShowHelpPage(const char* page);
+void ResizeHelpWindow(int width, int height);
 // Stands for another running copy, to start a window as the second copy would.
 HINSTANCE SimulatedPreviousInstance();

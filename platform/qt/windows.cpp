@@ -2,6 +2,7 @@
 // placement, visibility, texts, focus, the update region and WM_PAINT, and the system metrics.
 #include "platform/qt/native.h"
 #include "platform/qt/instance.h"
+#include "platform/drop.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -322,6 +323,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;
+    case WM_QUERYDROPFILES:
+        return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);

@@ -1,6 +1,6 @@
 # What the end-to-end scripts share: a work directory and the processes to end with it, a display
-# of their own (Xvfb picks a free one, so the scripts may run side by side), the failure line, and
-# waiting for windows by title.
+# of their own (Xvfb picks a free one, so the scripts may run side by side), the failure line,
+# waiting for windows by title, and reading the file name off the window.
 # Source it after `set -uo pipefail`; a script may define `on_failure` to print more on failure.
 
 work=$(mktemp -d)
@@ -64,6 +64,16 @@ wait_gone() {
   return 1
 }
 keys() { xdotool key --delay 80 "$@"; }
+
+# Reads the words drawn in the client area of window $1 between 0.3 and 0.5 of its height, where
+# the file name is (into $work/strip.png; tesseract).
+read_name() {
+  local win=$1
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  import -window root -crop "${WIDTH}x$((HEIGHT / 5))+$X+$((Y + HEIGHT * 3 / 10))" "$work/strip.png" || return 1
+  convert "$work/strip.png" -colorspace gray -scale 300% -threshold 25% "$work/strip-ocr.png"
+  tesseract "$work/strip-ocr.png" - --psm 6 2>/dev/null | tr -d ' '
+}
 
 # Starts the program (its output in $work/tavro.log), closes its greeting and gives its window the
 # focus; the window's id goes to $win.

@@ -28,15 +28,6 @@ wait_visible() {
   return 1
 }
 
-# Reads the words drawn in the window's client area between 0.3 and 0.5 of its height.
-read_name() {
-  local win=$1
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  import -window root -crop "${WIDTH}x$((HEIGHT / 5))+$X+$((Y + HEIGHT * 3 / 10))" "$work/strip.png" || return 1
-  convert "$work/strip.png" -colorspace gray -scale 300% -threshold 25% "$work/strip-ocr.png"
-  tesseract "$work/strip-ocr.png" - --psm 6 2>/dev/null | tr -d ' '
-}
-
 (cd "$work" && exec "$tavro" HELLO.VOC) >"$work/tavro.log" 2>&1 &
 pids+=($!)
 win=$(wait_visible '^Multimedia Tavro$') || fail "no window titled \"Multimedia Tavro\" appeared"

@@ -132,15 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::snprintf(szFileName, FILE_NAME_MAX, "in");
     bVocFile = kind == "voc";
     bWavFile = kind == "wav";
-    if (!ReadVoiceData())
-        return 0;
-    SetDataPointer(0);
-    if (!SetPointers()) {
+    if (!LoadVoiceFile()) {
         Check(hMemoryData == nullptr && GlobalBlocksAlive() == 0);
         return 0;
     }
-    bDataFileLoaded = 1;
-    bDataSaved = 1;
     CheckImage();
     if (kind != "voc") {  // a converted file is exactly one data block and the terminator
         Check(static_cast<DWORD>(lFileLength) == ImageBufferSize());

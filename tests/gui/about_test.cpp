@@ -79,7 +79,7 @@ TEST_F(AboutTest, OnlyOkOrEnterClosesTheBoxAndTheSoundOutlivesIt)
             if (enter)
                 DriveKey(dialog, DriveKeyName::Enter);
             else
-                DrivePress(dialog, 1);
+                DrivePress(dialog, ID_ABOUT_OK);
         });
         SendMessage(hWnd, WM_COMMAND, CMD_ABOUT, 0);
         EXPECT_TRUE(DialogLog().empty()) << "the box waits for the device to report open";
@@ -114,7 +114,7 @@ TEST_F(AboutTest, WithoutADeviceTheErrorThenTheSilentBox)
     std::size_t boxesBefore = 99;
     QueueDialogDriver([&](HWND dialog) {
         boxesBefore = MessageBoxLog().size();
-        DrivePress(dialog, 1);
+        DrivePress(dialog, ID_ABOUT_OK);
     });
     SendMessage(hWnd, WM_COMMAND, CMD_ABOUT, 0);
     EXPECT_EQ(boxesBefore, 1u) << "the error comes before the box";
@@ -137,7 +137,7 @@ TEST_F(AboutTest, StopAndPauseBeforeTheDeviceReportsOpenLeaveTheSoundAlone)
         SCOPED_TRACE(pauseFirst ? "Pause then Stop" : "Stop");
         deviceMessages.clear();
         ClearDialogLog();
-        QueueDialogDriver([](HWND dialog) { DrivePress(dialog, 1); });
+        QueueDialogDriver([](HWND dialog) { DrivePress(dialog, ID_ABOUT_OK); });
         SendMessage(hWnd, WM_COMMAND, CMD_ABOUT, 0);
         if (pauseFirst)
             SendMessage(hWnd, WM_COMMAND, CMD_PAUSE, 0);

@@ -23,8 +23,8 @@ Bytes Join(std::initializer_list<Bytes> parts)
 void ChooseType(int type)
 {
     QueueDialogDriver([type](HWND dialog) {
-        DriveSelect(dialog, 3, type);
-        DrivePress(dialog, 1);
+        DriveSelect(dialog, ID_INSERT_TYPE, type);
+        DrivePress(dialog, ID_INSERT_OK);
     });
 }
 
@@ -82,13 +82,13 @@ TEST_F(BlockCommandTest, InsertDialogOffersTheEightTypesInOrderFromEndData)
     std::vector<std::string> entries;
     LRESULT selected = -2;
     QueueDialogDriver([&](HWND dialog) {
-        LRESULT count = SendDlgItemMessage(dialog, 3, CB_GETCOUNT, 0, 0);
+        LRESULT count = SendDlgItemMessage(dialog, ID_INSERT_TYPE, CB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i) {
             char text[40] = {};
-            SendDlgItemMessage(dialog, 3, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+            SendDlgItemMessage(dialog, ID_INSERT_TYPE, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
             entries.push_back(text);
         }
-        selected = SendDlgItemMessage(dialog, 3, CB_GETCURSEL, 0, 0);
+        selected = SendDlgItemMessage(dialog, ID_INSERT_TYPE, CB_GETCURSEL, 0, 0);
         DriveKey(dialog, DriveKeyName::Enter);  // "Ok" is the default button
     });
     SendMessage(hWnd, WM_COMMAND, CMD_INSERTBLOCK, 0);
@@ -134,11 +134,11 @@ TEST_F(BlockCommandTest, InsertCancelledByButtonOrEscapeChangesNothing)
         const Bytes before = CurrentImage();
         bCancel = 0;
         QueueDialogDriver([escape](HWND dialog) {
-            DriveSelect(dialog, 3, 4);
+            DriveSelect(dialog, ID_INSERT_TYPE, 4);
             if (escape)
                 DriveKey(dialog, DriveKeyName::Escape);
             else
-                DrivePress(dialog, 2);
+                DrivePress(dialog, ID_INSERT_CANCEL);
         });
         SendMessage(hWnd, WM_COMMAND, CMD_INSERTBLOCK, 0);
         EXPECT_TRUE(bCancel);

@@ -25,12 +25,10 @@ Bytes Slice(const Bytes& b, std::size_t from, std::size_t to) { return Bytes(b.b
 // Clipboard data of the layout Copy writes, as another program might write it.
 Bytes WaveData(const Bytes& samples, DWORD rate = 8000, DWORD claimed = 0xFFFFFFFF)
 {
-    WAVEHEADER h = ClipboardHeader(DWORD(samples.size()), LONG(rate));
+    WAVEHEADER h = WaveFileHeader(DWORD(samples.size()), LONG(rate));
     if (claimed != 0xFFFFFFFF)
         h.wavechunksize = claimed;
-    Bytes data(reinterpret_cast<const BYTE*>(&h), reinterpret_cast<const BYTE*>(&h) + sizeof h);
-    data.insert(data.end(), samples.begin(), samples.end());
-    return data;
+    return WithSamples(h, samples);
 }
 
 void PutOnClipboard(const Bytes& data, const char* type = "audio/wav")

@@ -18,16 +18,16 @@ Shown Read(HWND dialog)
         GetDlgItemText(dialog, id, text, sizeof text);
         return std::string(text);
     };
-    s.rate = item(2);
-    s.length = item(5);
-    s.block = item(6);
-    s.blocks = item(7);
-    LRESULT count = SendDlgItemMessage(dialog, 3, CB_GETCOUNT, 0, 0);
+    s.rate = item(ID_DATA_RATE);
+    s.length = item(ID_DATA_LENGTH);
+    s.block = item(ID_DATA_BLOCK);
+    s.blocks = item(ID_DATA_BLOCKS);
+    LRESULT count = SendDlgItemMessage(dialog, ID_DATA_PACKING, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
-        SendDlgItemMessage(dialog, 3, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+        SendDlgItemMessage(dialog, ID_DATA_PACKING, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
         s.labels.push_back(text);
     }
-    LRESULT selected = SendDlgItemMessage(dialog, 3, CB_GETCURSEL, 0, 0);
+    LRESULT selected = SendDlgItemMessage(dialog, ID_DATA_PACKING, CB_GETCURSEL, 0, 0);
     s.packing = selected < 0 ? "" : s.labels[std::size_t(selected)];
     return s;
 }
@@ -109,8 +109,8 @@ TEST_F(DataFileTest, TypedRatesAreKeptInRangeAndWrittenAsTimeConstants)
             LoadFive(block);
             lSamplingRate = 10000;
             Run([&](HWND dialog) {
-                DriveSetText(dialog, 2, c.typed);
-                DrivePress(dialog, 1);
+                DriveSetText(dialog, ID_DATA_RATE, c.typed);
+                DrivePress(dialog, ID_DATA_OK);
             });
             EXPECT_EQ(lSamplingRate, c.rate);
             Bytes image = CurrentImage();
@@ -134,8 +134,8 @@ TEST_F(DataFileTest, PackingIsOnlyRelabelledOnADataBlockAndLeftOffASilenceBlock)
         lSamplingRate = 10000;
         bPackingFormat = 0;
         Run([](HWND dialog) {
-            DriveSelect(dialog, 3, 1);
-            DrivePress(dialog, 1);
+            DriveSelect(dialog, ID_DATA_PACKING, 1);
+            DrivePress(dialog, ID_DATA_OK);
         });
         EXPECT_EQ(bPackingFormat, 1);
         EXPECT_TRUE(bDataSettingsChanged);
@@ -151,7 +151,7 @@ TEST_F(DataFileTest, OkOnADataBlockMarksTheDocumentEvenUnchanged)
 {
     LoadFive(2);
     lSamplingRate = 10000;
-    Run([](HWND dialog) { DrivePress(dialog, 1); });
+    Run([](HWND dialog) { DrivePress(dialog, ID_DATA_OK); });
     EXPECT_EQ(CurrentImage(), FiveBlocks());
     EXPECT_FALSE(bDataSaved);
     EXPECT_FALSE(bDataSettingsChanged);
@@ -162,9 +162,9 @@ TEST_F(DataFileTest, OtherBlocksAreLeftAlone)
 {
     LoadFive(3);
     Run([](HWND dialog) {
-        DriveSetText(dialog, 2, "8000");
-        DriveSelect(dialog, 3, 3);
-        DrivePress(dialog, 1);
+        DriveSetText(dialog, ID_DATA_RATE, "8000");
+        DriveSelect(dialog, ID_DATA_PACKING, 3);
+        DrivePress(dialog, ID_DATA_OK);
     });
     EXPECT_EQ(CurrentImage(), FiveBlocks());
     EXPECT_EQ(lSamplingRate, 8000);
@@ -176,8 +176,8 @@ TEST_F(DataFileTest, CancelAfterTypingWritesNothingButMarksTheDocument)
     LoadFive(2);
     const LONG rate = lSamplingRate;
     Run([](HWND dialog) {
-        DriveSetText(dialog, 2, "8000");
-        DrivePress(dialog, 4);
+        DriveSetText(dialog, ID_DATA_RATE, "8000");
+        DrivePress(dialog, ID_DATA_CANCEL);
     });
     EXPECT_EQ(CurrentImage(), FiveBlocks());
     EXPECT_EQ(lSamplingRate, rate);
@@ -193,7 +193,7 @@ TEST_F(DataFileTest, EscapeAndTheCloseButtonCancel)
         LoadFive(2);
         lSamplingRate = 10000;
         Run([escape](HWND dialog) {
-            SendDlgItemMessage(dialog, 3, CB_SETCURSEL, 5, 0);
+            SendDlgItemMessage(dialog, ID_DATA_PACKING, CB_SETCURSEL, 5, 0);
             if (escape)
                 DriveKey(dialog, DriveKeyName::Escape);
             else
@@ -212,13 +212,13 @@ TEST_F(DataFileTest, AnEmptyRateGraysOkAndEnterDoesNothing)
     LoadFive(2);
     BOOL grayed = TRUE, again = FALSE, stillOpen = FALSE;
     Run([&](HWND dialog) {
-        DriveSetText(dialog, 2, "");
-        grayed = !IsWindowEnabled(GetDlgItem(dialog, 1));
+        DriveSetText(dialog, ID_DATA_RATE, "");
+        grayed = !IsWindowEnabled(GetDlgItem(dialog, ID_DATA_OK));
         DriveKey(dialog, DriveKeyName::Enter);
         stillOpen = IsWindow(dialog) && IsWindowVisible(dialog);
-        DriveSetText(dialog, 2, "5");
-        again = IsWindowEnabled(GetDlgItem(dialog, 1));
-        DrivePress(dialog, 4);
+        DriveSetText(dialog, ID_DATA_RATE, "5");
+        again = IsWindowEnabled(GetDlgItem(dialog, ID_DATA_OK));
+        DrivePress(dialog, ID_DATA_CANCEL);
     });
     EXPECT_TRUE(grayed);
     EXPECT_TRUE(stillOpen);
@@ -229,9 +229,9 @@ TEST_F(DataFileTest, AnEmptyRateGraysOkAndEnterDoesNothing)
 TEST_F(DataFileTest, WithoutADocumentOnlyTheSettingsChange)
 {
     Run([](HWND dialog) {
-        DriveSetText(dialog, 2, "8000");
-        DriveSelect(dialog, 3, 1);
-        DrivePress(dialog, 1);
+        DriveSetText(dialog, ID_DATA_RATE, "8000");
+        DriveSelect(dialog, ID_DATA_PACKING, 1);
+        DrivePress(dialog, ID_DATA_OK);
     });
     EXPECT_EQ(lSamplingRate, 8000);
     EXPECT_EQ(bPackingFormat, 1);

@@ -10,7 +10,7 @@ struct Command {
 };
 std::vector<Command> commands;
 std::vector<UINT> messages;
-int endOn = 1;  // the command id that ends the dialog (with result 100 + id)
+int endOn = IDOK;  // the command id that ends the dialog (with result 100 + id)
 
 BOOL RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -32,14 +32,14 @@ BOOL FileListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     RecordingProc(dialog, message, wParam, lParam);
     if (message == WM_INITDIALOG) {
-        SendDlgItemMessage(dialog, 16, EM_LIMITTEXT, 80, 0);
+        SendDlgItemMessage(dialog, ID_FILE_ENTRY, EM_LIMITTEXT, 80, 0);
         for (const char* name : {"a.voc", "b.voc", "[sub]"})
-            SendDlgItemMessage(dialog, 18, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-        CheckRadioButton(dialog, 20, 22, 20);
+            SendDlgItemMessage(dialog, ID_FILE_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+        CheckRadioButton(dialog, ID_FILE_VOC, ID_FILE_SND, ID_FILE_VOC);
         return TRUE;
     }
-    if (message == WM_COMMAND && wParam >= 20 && wParam <= 22)
-        CheckRadioButton(dialog, 20, 22, int(wParam));
+    if (message == WM_COMMAND && int(wParam) >= ID_FILE_VOC && int(wParam) <= ID_FILE_SND)
+        CheckRadioButton(dialog, ID_FILE_VOC, ID_FILE_SND, int(wParam));
     return FALSE;
 }
 
@@ -59,15 +59,15 @@ protected:
         WindowTest::SetUp();
         commands.clear();
         messages.clear();
-        endOn = 1;
+        endOn = IDOK;
         Start();
     }
 };
 
 TEST_F(DialogTest, OkEndsTheDialogWithTheProcedureResult)
 {
-    QueueDialogDriver([](HWND dialog) { DrivePress(dialog, 1); });
-    EXPECT_EQ(DialogBox(hInst, "AboutBox", hWnd, RecordingProc), 101);
+    QueueDialogDriver([](HWND dialog) { DrivePress(dialog, ID_ABOUT_OK); });
+    EXPECT_EQ(DialogBox(hInst, "AboutBox", hWnd, RecordingProc), 100 + ID_ABOUT_OK);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.front(), UINT(WM_INITDIALOG));
     ASSERT_EQ(commands.size(), 1u);
@@ -77,43 +77,43 @@ TEST_F(DialogTest, OkEndsTheDialogWithTheProcedureResult)
 
 TEST_F(DialogTest, EnterSendsTheDefaultButtonAndEscapeSendsCancel)
 {
-    endOn = 2;
+    endOn = ID_FILE_CANCEL;
     QueueDialogDriver([](HWND dialog) {
-        DriveSetText(dialog, 16, "x");
-        SetFocus(GetDlgItem(dialog, 16));
+        DriveSetText(dialog, ID_FILE_ENTRY, "x");
+        SetFocus(GetDlgItem(dialog, ID_FILE_ENTRY));
         DriveKey(dialog, DriveKeyName::Enter);
-        EXPECT_TRUE(Has(1, BN_CLICKED));
+        EXPECT_TRUE(Has(ID_FILE_OK, BN_CLICKED));
         DriveKey(dialog, DriveKeyName::Escape);
     });
-    EXPECT_EQ(DialogBox(hInst, "OPENFILE", hWnd, RecordingProc), 102);
+    EXPECT_EQ(DialogBox(hInst, "OPENFILE", hWnd, RecordingProc), 100 + ID_FILE_CANCEL);
 }
 
 TEST_F(DialogTest, ControlsAreDrivenByIdWhileTheProcedureRuns)
 {
     std::string entry, selected;
-    UINT checked20 = 9, checked21 = 9;
+    UINT checkedVoc = 9, checkedWav = 9;
     QueueDialogDriver([&](HWND dialog) {
-        DriveSetText(dialog, 16, "song.wav");
-        DriveSelect(dialog, 18, 1);
-        DrivePress(dialog, 21);
+        DriveSetText(dialog, ID_FILE_ENTRY, "song.wav");
+        DriveSelect(dialog, ID_FILE_LIST, 1);
+        DrivePress(dialog, ID_FILE_WAV);
         char text[100];
-        GetDlgItemText(dialog, 16, text, sizeof text);
+        GetDlgItemText(dialog, ID_FILE_ENTRY, text, sizeof text);
         entry = text;
-        LRESULT row = SendDlgItemMessage(dialog, 18, LB_GETCURSEL, 0, 0);
-        SendDlgItemMessage(dialog, 18, LB_GETTEXT, WPARAM(row), reinterpret_cast<LPARAM>(text));
+        LRESULT row = SendDlgItemMessage(dialog, ID_FILE_LIST, LB_GETCURSEL, 0, 0);
+        SendDlgItemMessage(dialog, ID_FILE_LIST, LB_GETTEXT, WPARAM(row), reinterpret_cast<LPARAM>(text));
         selected = text;
-        checked20 = IsDlgButtonChecked(dialog, 20);
-        checked21 = IsDlgButtonChecked(dialog, 21);
-        DrivePress(dialog, 1);
+        checkedVoc = IsDlgButtonChecked(dialog, ID_FILE_VOC);
+        checkedWav = IsDlgButtonChecked(dialog, ID_FILE_WAV);
+        DrivePress(dialog, ID_FILE_OK);
     });
-    EXPECT_EQ(DialogBox(hInst, "openfile", hWnd, FileListProc), 101);
+    EXPECT_EQ(DialogBox(hInst, "openfile", hWnd, FileListProc), 100 + ID_FILE_OK);
     EXPECT_EQ(entry, "song.wav");
-    EXPECT_TRUE(Has(16, EN_CHANGE));
-    EXPECT_TRUE(Has(18, LBN_SELCHANGE));
+    EXPECT_TRUE(Has(ID_FILE_ENTRY, EN_CHANGE));
+    EXPECT_TRUE(Has(ID_FILE_LIST, LBN_SELCHANGE));
     EXPECT_EQ(selected, "b.voc");
-    EXPECT_TRUE(Has(21, BN_CLICKED));
-    EXPECT_EQ(checked20, 0u);
-    EXPECT_EQ(checked21, 1u);
+    EXPECT_TRUE(Has(ID_FILE_WAV, BN_CLICKED));
+    EXPECT_EQ(checkedVoc, 0u);
+    EXPECT_EQ(checkedWav, 1u);
 }
 
 // The File Data dialog limits its rate field to 5 typed characters, then puts the current rate
@@ -123,13 +123,13 @@ TEST_F(DialogTest, TextLimitRestrictsTypingNotTheProgramsOwnText)
 {
     std::string shown, typed;
     QueueDialogDriver([&](HWND dialog) {
-        SendDlgItemMessage(dialog, 2, EM_LIMITTEXT, 5, 0);
-        SetDlgItemText(dialog, 2, "200000");
+        SendDlgItemMessage(dialog, ID_DATA_RATE, EM_LIMITTEXT, 5, 0);
+        SetDlgItemText(dialog, ID_DATA_RATE, "200000");
         char text[16];
-        GetDlgItemText(dialog, 2, text, sizeof text);
+        GetDlgItemText(dialog, ID_DATA_RATE, text, sizeof text);
         shown = text;
-        DriveSetText(dialog, 2, "1234567");
-        GetDlgItemText(dialog, 2, text, sizeof text);
+        DriveSetText(dialog, ID_DATA_RATE, "1234567");
+        GetDlgItemText(dialog, ID_DATA_RATE, text, sizeof text);
         typed = text;
     });
     DialogBox(hInst, "DATASETTINGS", hWnd, RecordingProc);
@@ -141,12 +141,12 @@ TEST_F(DialogTest, RadioButtonsAreCheckedOnlyByTheProcedure)
 {
     UINT after = 9;
     QueueDialogDriver([&](HWND dialog) {
-        DrivePress(dialog, 22);  // RecordingProc does not check it
-        after = IsDlgButtonChecked(dialog, 22);
-        DrivePress(dialog, 1);
+        DrivePress(dialog, ID_FILE_SND);  // RecordingProc does not check it
+        after = IsDlgButtonChecked(dialog, ID_FILE_SND);
+        DrivePress(dialog, ID_FILE_OK);
     });
     DialogBox(hInst, "OPENFILE", hWnd, RecordingProc);
-    EXPECT_TRUE(Has(22, BN_CLICKED));
+    EXPECT_TRUE(Has(ID_FILE_SND, BN_CLICKED));
     EXPECT_EQ(after, 0u);
 }
 
@@ -156,23 +156,23 @@ TEST_F(DialogTest, DropDownListsTakeEntriesAndReportTheChoice)
     std::string text;
     QueueDialogDriver([&](HWND dialog) {
         for (const char* device : {"<none>", "default", "hw:0"})
-            SendDlgItemMessage(dialog, 3, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(device));
-        EXPECT_EQ(SendDlgItemMessage(dialog, 3, CB_GETCOUNT, 0, 0), 3);
-        EXPECT_EQ(SendDlgItemMessage(dialog, 3, CB_SETCURSEL, 1, 0), 1);
-        EXPECT_EQ(SendDlgItemMessage(dialog, 3, CB_SETCURSEL, 7, 0), CB_ERR);
-        DriveSelect(dialog, 3, 2);
-        choice = SendDlgItemMessage(dialog, 3, CB_GETCURSEL, 0, 0);
+            SendDlgItemMessage(dialog, ID_DEVICE_INPUTS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(device));
+        EXPECT_EQ(SendDlgItemMessage(dialog, ID_DEVICE_INPUTS, CB_GETCOUNT, 0, 0), 3);
+        EXPECT_EQ(SendDlgItemMessage(dialog, ID_DEVICE_INPUTS, CB_SETCURSEL, 1, 0), 1);
+        EXPECT_EQ(SendDlgItemMessage(dialog, ID_DEVICE_INPUTS, CB_SETCURSEL, 7, 0), CB_ERR);
+        DriveSelect(dialog, ID_DEVICE_INPUTS, 2);
+        choice = SendDlgItemMessage(dialog, ID_DEVICE_INPUTS, CB_GETCURSEL, 0, 0);
         char buffer[32];
-        SendDlgItemMessage(dialog, 3, CB_GETLBTEXT, WPARAM(choice), reinterpret_cast<LPARAM>(buffer));
+        SendDlgItemMessage(dialog, ID_DEVICE_INPUTS, CB_GETLBTEXT, WPARAM(choice), reinterpret_cast<LPARAM>(buffer));
         text = buffer;
-        SendDlgItemMessage(dialog, 3, CB_RESETCONTENT, 0, 0);
-        EXPECT_EQ(SendDlgItemMessage(dialog, 3, CB_GETCOUNT, 0, 0), 0);
-        DrivePress(dialog, 1);
+        SendDlgItemMessage(dialog, ID_DEVICE_INPUTS, CB_RESETCONTENT, 0, 0);
+        EXPECT_EQ(SendDlgItemMessage(dialog, ID_DEVICE_INPUTS, CB_GETCOUNT, 0, 0), 0);
+        DrivePress(dialog, ID_DEVICE_OK);
     });
     DialogBox(hInst, "SettingsBox", hWnd, RecordingProc);
     EXPECT_EQ(choice, 2);
     EXPECT_EQ(text, "hw:0");
-    EXPECT_TRUE(Has(3, CBN_SELCHANGE));
+    EXPECT_TRUE(Has(ID_DEVICE_INPUTS, CBN_SELCHANGE));
 }
 
 TEST_F(DialogTest, ControlsArePlacedInDialogUnits)
@@ -180,8 +180,8 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnits)
     const LONG base = GetDialogBaseUnits();
     RECT ok{};
     QueueDialogDriver([&](HWND dialog) {
-        ok = ControlRect(GetDlgItem(dialog, 1));
-        DrivePress(dialog, 1);
+        ok = ControlRect(GetDlgItem(dialog, ID_ABOUT_OK));
+        DrivePress(dialog, ID_ABOUT_OK);
     });
     DialogBox(hInst, "ABOUTBOX", hWnd, RecordingProc);
     // "OK" at 54,86 and 32x12 dialog units.
@@ -202,7 +202,7 @@ TEST_F(DialogTest, ADialogLeftOpenIsCancelledAndAnUnknownOneFails)
     endOn = -1;
     QueueDialogDriver([](HWND) {});
     EXPECT_EQ(DialogBox(hInst, "ECHO", hWnd, RecordingProc), -1);
-    EXPECT_TRUE(Has(2, BN_CLICKED));
+    EXPECT_TRUE(Has(IDCANCEL, BN_CLICKED));
     EXPECT_EQ(DialogBox(hInst, "NOSUCHDIALOG", hWnd, RecordingProc), -1);
 }
 
@@ -224,16 +224,16 @@ TEST_F(DialogTest, DialogItemNumbersReadAsWritten)
     std::string written;
     QueueDialogDriver([&](HWND dialog) {
         for (const Case& c : cases) {
-            SetDlgItemText(dialog, 16, c.text);
+            SetDlgItemText(dialog, ID_FILE_ENTRY, c.text);
             BOOL ok = 7;
-            UINT v = GetDlgItemInt(dialog, 16, &ok, c.isSigned);
+            UINT v = GetDlgItemInt(dialog, ID_FILE_ENTRY, &ok, c.isSigned);
             results.push_back({ok, v});
         }
-        SetDlgItemInt(dialog, 16, UINT(-12), TRUE);
+        SetDlgItemInt(dialog, ID_FILE_ENTRY, UINT(-12), TRUE);
         char text[20];
-        GetDlgItemText(dialog, 16, text, sizeof text);
+        GetDlgItemText(dialog, ID_FILE_ENTRY, text, sizeof text);
         written = text;
-        DrivePress(dialog, 1);
+        DrivePress(dialog, ID_FILE_OK);
     });
     DialogBox(hInst, "OPENFILE", hWnd, RecordingProc);
     ASSERT_EQ(results.size(), std::size(cases));
@@ -271,7 +271,7 @@ TEST_F(DialogTest, OneLineTextsShowWhole)
 TEST_F(DialogTest, EndingOnTheFirstFocusEndsTheDialog)
 {
     const int result = DialogBox(hInst, "ECHO", hWnd, [](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> BOOL {
-        if (message == WM_COMMAND && wParam == 1 && HIWORD(lParam) == EN_SETFOCUS)
+        if (message == WM_COMMAND && int(wParam) == ID_ECHO_LENGTH && HIWORD(lParam) == EN_SETFOCUS)
             EndDialog(dialog, 7);
         return message == WM_INITDIALOG;
     });

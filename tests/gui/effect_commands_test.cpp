@@ -50,10 +50,10 @@ TEST_F(EffectCommandTest, AmplifyOpensAtIncreaseAndTwentyFiveAndLimitsTheResults
 {
     LoadSamples({228, 28, 250, 0});
     QueueDialogDriver([](HWND dialog) {
-        EXPECT_TRUE(IsChecked(dialog, 1));
-        EXPECT_FALSE(IsChecked(dialog, 2));
-        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, 3)), "25");
-        DrivePress(dialog, 4);
+        EXPECT_TRUE(IsChecked(dialog, ID_AMPLIFY_INCREASE));
+        EXPECT_FALSE(IsChecked(dialog, ID_AMPLIFY_DECREASE));
+        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, ID_AMPLIFY_PERCENT)), "25");
+        DrivePress(dialog, ID_AMPLIFY_OK);
     });
     Run(CMD_AMPLIFY);
     EXPECT_FLOAT_EQ(fVolume, 1.25f);
@@ -78,9 +78,9 @@ TEST_P(AmplifyValueTest, SetsTheVolumeFromDirectionAndPercentage)
     const AmplifyCase c = GetParam();
     QueueDialogDriver([c](HWND dialog) {
         if (c.decrease)
-            DrivePress(dialog, 2);
-        DriveSetText(dialog, 3, c.typed);
-        DrivePress(dialog, 4);
+            DrivePress(dialog, ID_AMPLIFY_DECREASE);
+        DriveSetText(dialog, ID_AMPLIFY_PERCENT, c.typed);
+        DrivePress(dialog, ID_AMPLIFY_OK);
     });
     Run(CMD_AMPLIFY);
     EXPECT_FLOAT_EQ(fVolume, c.volume);
@@ -102,15 +102,15 @@ TEST_F(EffectCommandTest, AmplifyEnterChecksIncreaseEscapeChecksDecreaseAndNeith
         DriveKey(dialog, DriveKeyName::Escape);
         PumpEvents();
         EXPECT_TRUE(IsWindowVisible(dialog));
-        EXPECT_TRUE(IsChecked(dialog, 2));
+        EXPECT_TRUE(IsChecked(dialog, ID_AMPLIFY_DECREASE));
         EXPECT_FALSE(bIncrease);
         DriveKey(dialog, DriveKeyName::Enter);
         PumpEvents();
         EXPECT_TRUE(IsWindowVisible(dialog));
-        EXPECT_TRUE(IsChecked(dialog, 1));
-        EXPECT_FALSE(IsChecked(dialog, 2));
+        EXPECT_TRUE(IsChecked(dialog, ID_AMPLIFY_INCREASE));
+        EXPECT_FALSE(IsChecked(dialog, ID_AMPLIFY_DECREASE));
         EXPECT_TRUE(bIncrease);
-        DrivePress(dialog, 5);
+        DrivePress(dialog, ID_AMPLIFY_CANCEL);
     });
     Run(CMD_AMPLIFY);
     ExpectUnchanged({228});
@@ -121,8 +121,8 @@ TEST_F(EffectCommandTest, AmplifyCancelKeepsTheVolumeAndTheSamples)
     LoadSamples({228, 28});
     fVolume = 3.0f;
     QueueDialogDriver([](HWND dialog) {
-        DriveSetText(dialog, 3, "100");
-        DrivePress(dialog, 5);
+        DriveSetText(dialog, ID_AMPLIFY_PERCENT, "100");
+        DrivePress(dialog, ID_AMPLIFY_CANCEL);
     });
     Run(CMD_AMPLIFY);
     EXPECT_FLOAT_EQ(fVolume, 3.0f);
@@ -136,17 +136,17 @@ TEST_F(EffectCommandTest, EchoOpensWithItsValuesEveryTimeAndSetsWhatIsTyped)
     lSamplingRate = 8000;
     iEchoLen = 7;
     QueueDialogDriver([](HWND dialog) {
-        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, 1)), "250");
-        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, 2)), "2");
-        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, 3)), "40");
-        DriveSetText(dialog, 1, "125");
-        DriveSetText(dialog, 2, "3");
-        DriveSetText(dialog, 3, "150");
+        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, ID_ECHO_LENGTH)), "250");
+        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, ID_ECHO_COUNT)), "2");
+        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, ID_ECHO_VOLUME)), "40");
+        DriveSetText(dialog, ID_ECHO_LENGTH, "125");
+        DriveSetText(dialog, ID_ECHO_COUNT, "3");
+        DriveSetText(dialog, ID_ECHO_VOLUME, "150");
         DriveKey(dialog, DriveKeyName::Enter);
         DriveKey(dialog, DriveKeyName::Escape);
         PumpEvents();
         EXPECT_TRUE(IsWindowVisible(dialog)) << "Enter and Escape do not end the Echo dialog";
-        DrivePress(dialog, 4);
+        DrivePress(dialog, ID_ECHO_OK);
     });
     Run(CMD_ECHO);
     EXPECT_EQ(iEchoLen, 125);
@@ -156,9 +156,9 @@ TEST_F(EffectCommandTest, EchoOpensWithItsValuesEveryTimeAndSetsWhatIsTyped)
     ExpectChanged();
 
     QueueDialogDriver([](HWND dialog) {
-        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, 1)), "250");
-        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, 2)), "2");
-        DrivePress(dialog, 5);
+        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, ID_ECHO_LENGTH)), "250");
+        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, ID_ECHO_COUNT)), "2");
+        DrivePress(dialog, ID_ECHO_CANCEL);
     });
     Run(CMD_ECHO);
     EXPECT_EQ(iEchoLen, 125) << "Cancel keeps the parameters";
@@ -170,7 +170,7 @@ TEST_F(EffectCommandTest, EchoThatCannotGrowTheImageShowsTheMemoryMessageAndChan
     LoadSamples({228, 28});
     QueueDialogDriver([](HWND dialog) {
         SetAllocationFailure(1);
-        DrivePress(dialog, 4);
+        DrivePress(dialog, ID_ECHO_OK);
     });
     Run(CMD_ECHO);
     SetAllocationFailure(0);
@@ -185,23 +185,23 @@ TEST_F(EffectCommandTest, FilterArrowsStepFromTheLevelBetweenOneAndNinetyNine)
 {
     LoadSamples({128});
     QueueDialogDriver([](HWND dialog) {
-        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, 1)), "8");
+        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, ID_FILTER_LEVEL)), "8");
         int min = 0, max = 0;
-        GetScrollRange(GetDlgItem(dialog, 2), SB_CTL, &min, &max);
+        GetScrollRange(GetDlgItem(dialog, ID_FILTER_ARROWS), SB_CTL, &min, &max);
         EXPECT_EQ(min, 1);
         EXPECT_EQ(max, 99);
-        EXPECT_EQ(GetScrollPos(GetDlgItem(dialog, 2), SB_CTL), 8);
-        DriveSetText(dialog, 1, "50");
-        DriveScrollArrow(dialog, 2, true);
-        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, 1)), "9") << "the arrows do not read the typed number";
+        EXPECT_EQ(GetScrollPos(GetDlgItem(dialog, ID_FILTER_ARROWS), SB_CTL), 8);
+        DriveSetText(dialog, ID_FILTER_LEVEL, "50");
+        DriveScrollArrow(dialog, ID_FILTER_ARROWS, true);
+        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, ID_FILTER_LEVEL)), "9") << "the arrows do not read the typed number";
         for (int i = 0; i < 100; ++i)
-            DriveScrollArrow(dialog, 2, true);
-        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, 1)), "99");
+            DriveScrollArrow(dialog, ID_FILTER_ARROWS, true);
+        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, ID_FILTER_LEVEL)), "99");
         for (int i = 0; i < 100; ++i)
-            DriveScrollArrow(dialog, 2, false);
-        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, 1)), "1");
-        EXPECT_EQ(GetScrollPos(GetDlgItem(dialog, 2), SB_CTL), 8) << "the thumb stays";
-        DrivePress(dialog, 4);
+            DriveScrollArrow(dialog, ID_FILTER_ARROWS, false);
+        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, ID_FILTER_LEVEL)), "1");
+        EXPECT_EQ(GetScrollPos(GetDlgItem(dialog, ID_FILTER_ARROWS), SB_CTL), 8) << "the thumb stays";
+        DrivePress(dialog, ID_FILTER_CANCEL);
     });
     Run(CMD_FILTER);
     EXPECT_EQ(iLevel, 1) << "Cancel leaves what the arrows set";
@@ -212,8 +212,8 @@ TEST_F(EffectCommandTest, FilterOkReadsTheTypedLevelAndGatesQuietStretches)
 {
     LoadSamples({128, 130, 125, 128, 140, 128, 160, 200, 128});
     QueueDialogDriver([](HWND dialog) {
-        DriveSetText(dialog, 1, "50");
-        DrivePress(dialog, 3);
+        DriveSetText(dialog, ID_FILTER_LEVEL, "50");
+        DrivePress(dialog, ID_FILTER_OK);
     });
     Run(CMD_FILTER);
     EXPECT_EQ(iLevel, 50);
@@ -228,7 +228,7 @@ TEST_F(EffectCommandTest, FilterEnterCancelsAndEscapeDoesNothing)
         DriveKey(dialog, DriveKeyName::Escape);
         PumpEvents();
         EXPECT_TRUE(IsWindowVisible(dialog));
-        DriveSetText(dialog, 1, "50");
+        DriveSetText(dialog, ID_FILTER_LEVEL, "50");
         DriveKey(dialog, DriveKeyName::Enter);
         PumpEvents();
         EXPECT_FALSE(IsWindowVisible(dialog)) << "Enter chooses Cancel, the default button";
@@ -348,7 +348,7 @@ TEST_F(EffectCommandTest, AnEffectLeavesItsBlankUntilTheRepaintDrawsTheLongerWav
 {
     ResizeClient(hWnd, 640, 480);
     ShowOpen(DataImage(Bytes(100, 228)));
-    QueueDialogDriver([](HWND dialog) { DrivePress(dialog, 4); });
+    QueueDialogDriver([](HWND dialog) { DrivePress(dialog, ID_AMPLIFY_OK); });
     SendMessage(hWnd, WM_COMMAND, CMD_AMPLIFY, 0);
     const int y = int(0.05 * ysize);
     EXPECT_EQ(ClientPixel(hWnd, xsize / 2 - 7 * xchar + 1, y + 1), RGB(255, 255, 255)) << "the blank, before the repaint";

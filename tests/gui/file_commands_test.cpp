@@ -9,8 +9,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int ENTRY = 16, WAV = 21, SND = 22;
-constexpr int VOC_BUTTON = 20;
 
 Bytes Samples() { return {10, 20, 30, 128, 250, 0, 77}; }
 
@@ -28,12 +26,12 @@ std::function<void(HWND)> Choose(int button, const std::string& name)
     return [button, name](HWND dialog) {
         if (button)
             DrivePress(dialog, button);
-        DriveSetText(dialog, ENTRY, name.c_str());
-        DrivePress(dialog, IDOK);
+        DriveSetText(dialog, ID_FILE_ENTRY, name.c_str());
+        DrivePress(dialog, ID_FILE_OK);
     };
 }
 
-void Cancel(HWND dialog) { DrivePress(dialog, IDCANCEL); }
+void Cancel(HWND dialog) { DrivePress(dialog, ID_FILE_CANCEL); }
 }  // namespace
 
 class FileCommandsTest : public WindowTest {
@@ -66,7 +64,7 @@ protected:
     void OpenChanged(const std::string& name)
     {
         WriteFileBytes(PathOf(name), VocImage());
-        OpenFile(VOC_BUTTON, name);
+        OpenFile(ID_FILE_VOC, name);
         ASSERT_TRUE(bDataFileLoaded);
         SendMessage(hWnd, WM_COMMAND, ID_EDIT, MAKELONG(0, EN_SETFOCUS));
         ASSERT_FALSE(bDataSaved);
@@ -105,11 +103,12 @@ TEST_F(FileCommandsTest, OpenReadsEachKindThroughTheDialog)
         LONG rate;
     };
     const Case cases[] = {
-        {WAV, "tone.wav", "tone.wav", WavFile(8000, Samples()), ImageBuilder().Data(131, 0, Samples()).End().Build(), 8000},
-        {WAV, "Eleven.WAV", "eleven.wav", WavFile(11025, Samples()), ImageBuilder().Data(166, 0, Samples()).End().Build(),
-         11111},  // the rate as the block's time constant gives it back
-        {VOC_BUTTON, "song.voc", "song", VocImage(), VocImage(), 8000},
-        {SND, "raw.snd", "raw.snd", Samples(), ImageBuilder().Data(131, 0, Samples()).End().Build(), 8000},
+        {ID_FILE_WAV, "tone.wav", "tone.wav", WavFile(8000, Samples()),
+         ImageBuilder().Data(131, 0, Samples()).End().Build(), 8000},
+        {ID_FILE_WAV, "Eleven.WAV", "eleven.wav", WavFile(11025, Samples()),
+         ImageBuilder().Data(166, 0, Samples()).End().Build(), 11111},  // the rate as the time constant gives it back
+        {ID_FILE_VOC, "song.voc", "song", VocImage(), VocImage(), 8000},
+        {ID_FILE_SND, "raw.snd", "raw.snd", Samples(), ImageBuilder().Data(131, 0, Samples()).End().Build(), 8000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -134,7 +133,7 @@ TEST_F(FileCommandsTest, OpenReadsEachKindThroughTheDialog)
 TEST_F(FileCommandsTest, OpenCancelledInTheDialogChangesNothing)
 {
     WriteFileBytes(PathOf("song.voc"), VocImage());
-    OpenFile(VOC_BUTTON, "song.voc");
+    OpenFile(ID_FILE_VOC, "song.voc");
     HGLOBAL image = hMemoryData;
     QueueDialogDriver(Cancel);
     Menu(CMD_OPEN);
@@ -152,13 +151,13 @@ TEST_F(FileCommandsTest, SaveAsWritesEachKind)
         Bytes bytes;
     };
     const Case cases[] = {
-        {VOC_BUTTON, "copy.voc", VocImage()},
-        {WAV, "copy.wav", WavFile(8000, Samples())},
-        {SND, "copy.snd", Samples()},
-        {WAV, "no extension", WavFile(8000, Samples())},
+        {ID_FILE_VOC, "copy.voc", VocImage()},
+        {ID_FILE_WAV, "copy.wav", WavFile(8000, Samples())},
+        {ID_FILE_SND, "copy.snd", Samples()},
+        {ID_FILE_WAV, "no extension", WavFile(8000, Samples())},
     };
     WriteFileBytes(PathOf("song.voc"), VocImage());
-    OpenFile(VOC_BUTTON, "song.voc");
+    OpenFile(ID_FILE_VOC, "song.voc");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearMessageBoxLog();
@@ -194,7 +193,7 @@ TEST_F(FileCommandsTest, SaveAsOntoAnExistingFileAsksFirst)
         {IDCANCEL, old, nullptr, "song.voc", true},
     };
     WriteFileBytes(PathOf("song.voc"), VocImage());
-    OpenFile(VOC_BUTTON, "song.voc");
+    OpenFile(ID_FILE_VOC, "song.voc");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         WriteFileBytes(PathOf("taken.wav"), old);
@@ -204,9 +203,9 @@ TEST_F(FileCommandsTest, SaveAsOntoAnExistingFileAsksFirst)
         ClearMessageBoxLog();
         CommandsSeen().clear();
         QueueMessageBoxAnswer(c.answer);
-        QueueDialogDriver(Choose(WAV, "TAKEN.WAV"));
+        QueueDialogDriver(Choose(ID_FILE_WAV, "TAKEN.WAV"));
         if (c.fresh)
-            QueueDialogDriver(Choose(WAV, c.fresh));
+            QueueDialogDriver(Choose(ID_FILE_WAV, c.fresh));
         Menu(CMD_SAVEAS);
         ExpectOneMessage("File exists. Overwrite?", "Tavro", MB_YESNOCANCEL | MB_ICONQUESTION);
         EXPECT_EQ(ReadFileBytes(PathOf("taken.wav")), c.taken);
@@ -234,9 +233,9 @@ TEST_F(FileCommandsTest, CancellingAroundTheOverwriteQuestionLeavesSaveWritingTh
         WriteFileBytes(PathOf("elsewhere/taken.wav"), {'o'});
         QueueMessageBoxAnswer(answer);
         QueueDialogDriver([](HWND dialog) {
-            DrivePress(dialog, WAV);
-            DriveSetText(dialog, ENTRY, "elsewhere/taken.wav");
-            DrivePress(dialog, IDOK);
+            DrivePress(dialog, ID_FILE_WAV);
+            DriveSetText(dialog, ID_FILE_ENTRY, "elsewhere/taken.wav");
+            DrivePress(dialog, ID_FILE_OK);
         });
         if (answer == IDNO)
             QueueDialogDriver(Cancel);
@@ -335,7 +334,7 @@ TEST_F(FileCommandsTest, OpenOverUnsavedChangesSavesTheDocumentThenOpensTheChose
         HGLOBAL image = hMemoryData;
         ClearMessageBoxLog();
         QueueMessageBoxAnswer(answer);
-        OpenFile(WAV, "next.wav");
+        OpenFile(ID_FILE_WAV, "next.wav");
         ExpectOneMessage("File first.voc not saved. Save now?", "Tavro", MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) {
             EXPECT_TRUE(bCancel);
@@ -370,7 +369,7 @@ TEST_F(FileCommandsTest, AFailingWriteKeepsTheImageAndThePreviousFile)
         SetWriteFailure(1);
         if (way == Way::SaveAsOverwrite) {
             QueueMessageBoxAnswer(IDYES);
-            QueueDialogDriver(Choose(WAV, "other.wav"));
+            QueueDialogDriver(Choose(ID_FILE_WAV, "other.wav"));
             Menu(CMD_SAVEAS);
         } else if (way == Way::Save) {
             SendMessage(hWnd, WM_COMMAND, CMD_SAVE, 0);
@@ -416,20 +415,20 @@ TEST_F(FileCommandsTest, OpenOfAFileTheLoaderRefusesShowsItsMessageAndEndsWithNo
     Bytes runsPast = badBlocks;
     runsPast[27] = 200;  // the block claims more bytes than the file holds
     const Case cases[] = {
-        {WAV, "short.wav", Bytes(10, 1), "Bad .WAV file header block!", MB_ICONEXCLAMATION, 0},
-        {WAV, "song.voc", VocImage(), "Bad .WAV file header block!", MB_ICONEXCLAMATION, 0},
-        {WAV, "stereo.wav", WavFile(8000, Samples(), 2), "Cannot play stereo or high resolution files!",
+        {ID_FILE_WAV, "short.wav", Bytes(10, 1), "Bad .WAV file header block!", MB_ICONEXCLAMATION, 0},
+        {ID_FILE_WAV, "song.voc", VocImage(), "Bad .WAV file header block!", MB_ICONEXCLAMATION, 0},
+        {ID_FILE_WAV, "stereo.wav", WavFile(8000, Samples(), 2), "Cannot play stereo or high resolution files!",
          MB_ICONEXCLAMATION, 0},
-        {WAV, "deep.wav", WavFile(8000, Bytes(8, 0), 1, 16), "Cannot play stereo or high resolution files!",
+        {ID_FILE_WAV, "deep.wav", WavFile(8000, Bytes(8, 0), 1, 16), "Cannot play stereo or high resolution files!",
          MB_ICONEXCLAMATION, 0},
-        {VOC_BUTTON, "tone.wav", WavFile(8000, Samples()), "Bad file header block!", MB_ICONEXCLAMATION, 0},
-        {VOC_BUTTON, "past.voc", runsPast, "Bad file blocks in .VOC file!", MB_ICONEXCLAMATION, 0},
-        {SND, "big.snd", Samples(), "No memory available!", MB_ICONHAND, 1},
+        {ID_FILE_VOC, "tone.wav", WavFile(8000, Samples()), "Bad file header block!", MB_ICONEXCLAMATION, 0},
+        {ID_FILE_VOC, "past.voc", runsPast, "Bad file blocks in .VOC file!", MB_ICONEXCLAMATION, 0},
+        {ID_FILE_SND, "big.snd", Samples(), "No memory available!", MB_ICONHAND, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFileBytes(PathOf("loaded.voc"), VocImage());
-        OpenFile(VOC_BUTTON, "loaded.voc");
+        OpenFile(ID_FILE_VOC, "loaded.voc");
         ASSERT_TRUE(bDataFileLoaded);
         WriteFileBytes(PathOf(c.name), c.bytes);
         ClearMessageBoxLog();

@@ -14,7 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int ENTRY = 16, DIRECTORY = 17, LIST = 18, VOC = 20, WAV = 21, SND = 22;
 
 std::string Text(HWND dialog, int id)
 {
@@ -27,10 +26,10 @@ std::string Text(HWND dialog, int id)
 std::vector<std::string> Lines(HWND dialog)
 {
     std::vector<std::string> lines;
-    LRESULT count = SendDlgItemMessage(dialog, LIST, LB_GETCOUNT, 0, 0);
+    LRESULT count = SendDlgItemMessage(dialog, ID_FILE_LIST, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
         char line[FILE_NAME_MAX];
-        SendDlgItemMessage(dialog, LIST, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
+        SendDlgItemMessage(dialog, ID_FILE_LIST, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
         lines.push_back(line);
     }
     return lines;
@@ -47,12 +46,12 @@ int IndexOf(HWND dialog, const std::string& line)
 std::string Checked(HWND dialog)
 {
     std::string checked;
-    for (int id : {VOC, WAV, SND})
+    for (int id : {ID_FILE_VOC, ID_FILE_WAV, ID_FILE_SND})
         checked += IsDlgButtonChecked(dialog, id) ? '1' : '0';
     return checked;
 }
 
-bool OkEnabled(HWND dialog) { return IsWindowEnabled(GetDlgItem(dialog, IDOK)); }
+bool OkEnabled(HWND dialog) { return IsWindowEnabled(GetDlgItem(dialog, ID_FILE_OK)); }
 bool Open(HWND dialog) { return !Native(dialog)->dialogEnded; }
 }  // namespace
 
@@ -108,15 +107,15 @@ TEST_F(FileDialogTest, OpensListingThePatternsDirectory)
         std::strcpy(szFileName, "before.voc");
         int result = Run(open, [&](HWND dialog) {
             EXPECT_EQ(Lines(dialog), expected);
-            EXPECT_EQ(Text(dialog, DIRECTORY), songs_.string());  // the directory's own case
-            EXPECT_EQ(Text(dialog, ENTRY), "*.voc");
-            EXPECT_EQ(Text(dialog, -1), open ? "Open File Name:" : "Save File Name:");
+            EXPECT_EQ(Text(dialog, ID_FILE_DIRECTORY), songs_.string());  // the directory's own case
+            EXPECT_EQ(Text(dialog, ID_FILE_ENTRY), "*.voc");
+            EXPECT_EQ(Text(dialog, ID_FILE_NAME_LABEL), open ? "Open File Name:" : "Save File Name:");
             EXPECT_EQ(Checked(dialog), "100");
             EXPECT_TRUE(OkEnabled(dialog));
             // The entry is the dialog's focus, to type into at once.
-            EXPECT_EQ(Native(dialog)->widget->focusWidget(), Native(GetDlgItem(dialog, ENTRY))->widget);
+            EXPECT_EQ(Native(dialog)->widget->focusWidget(), Native(GetDlgItem(dialog, ID_FILE_ENTRY))->widget);
             EXPECT_EQ(fs::current_path(), songs_);
-            DrivePress(dialog, IDCANCEL);
+            DrivePress(dialog, ID_FILE_CANCEL);
         });
         EXPECT_EQ(result, 0);
         EXPECT_STREQ(szFileName, "before.voc");
@@ -134,8 +133,8 @@ TEST_F(FileDialogTest, APatternWhoseDirectoryIsGoneListsTheCurrentDirectory)
     fs::remove(dir_ / "gone");
     fs::current_path(songs_);
     Run(true, [&](HWND dialog) {
-        EXPECT_EQ(Text(dialog, DIRECTORY), songs_.string());
-        EXPECT_EQ(Text(dialog, ENTRY), "*.wav");
+        EXPECT_EQ(Text(dialog, ID_FILE_DIRECTORY), songs_.string());
+        EXPECT_EQ(Text(dialog, ID_FILE_ENTRY), "*.wav");
         EXPECT_EQ(Lines(dialog).front(), "loud.WAV");
         EXPECT_EQ(Checked(dialog), "010");
     });
@@ -158,12 +157,12 @@ TEST_F(FileDialogTest, ThePatternsExtensionChecksATypeButtonTheLastOneFoundWinni
 TEST_F(FileDialogTest, OkIsEnabledExactlyWhileTheEntryHoldsText)
 {
     Run(true, [](HWND dialog) {
-        DriveSetText(dialog, ENTRY, "");
+        DriveSetText(dialog, ID_FILE_ENTRY, "");
         EXPECT_FALSE(OkEnabled(dialog));
-        DrivePress(dialog, IDOK);
+        DrivePress(dialog, ID_FILE_OK);
         DriveKey(dialog, DriveKeyName::Enter);
         EXPECT_TRUE(Open(dialog));
-        DriveSetText(dialog, ENTRY, "t");
+        DriveSetText(dialog, ID_FILE_ENTRY, "t");
         EXPECT_TRUE(OkEnabled(dialog));
     });
     EXPECT_EQ(Beeps(), 0);
@@ -197,11 +196,11 @@ TEST_F(FileDialogTest, TypedDirectoriesAndPatternsBrowse)
         SetPattern((songs_.string() + "/*.voc").c_str());
         beepsBefore_ = MessageBeepCount();
         Run(true, [&](HWND dialog) {
-            DriveSetText(dialog, ENTRY, c.typed);
-            DrivePress(dialog, IDOK);
+            DriveSetText(dialog, ID_FILE_ENTRY, c.typed);
+            DrivePress(dialog, ID_FILE_OK);
             EXPECT_TRUE(Open(dialog));
-            EXPECT_EQ(Text(dialog, DIRECTORY), c.directory.string());
-            EXPECT_EQ(Text(dialog, ENTRY), c.entry);
+            EXPECT_EQ(Text(dialog, ID_FILE_DIRECTORY), c.directory.string());
+            EXPECT_EQ(Text(dialog, ID_FILE_ENTRY), c.entry);
             EXPECT_STREQ(szFileSpec, c.pattern);
             EXPECT_EQ(fs::current_path(), c.directory);
             // A typed pattern changes the list but not the type button.
@@ -211,11 +210,11 @@ TEST_F(FileDialogTest, TypedDirectoriesAndPatternsBrowse)
     }
     SetPattern((songs_.string() + "/*.voc").c_str());
     Run(true, [&](HWND dialog) {
-        DriveSetText(dialog, ENTRY, "*.WAV");
-        DrivePress(dialog, IDOK);
+        DriveSetText(dialog, ID_FILE_ENTRY, "*.WAV");
+        DrivePress(dialog, ID_FILE_OK);
         EXPECT_EQ(Lines(dialog), (std::vector<std::string>{"loud.WAV", "quiet.wav", "[..]", "[Sub]", "[/]", "[~]"}));
-        DriveSetText(dialog, ENTRY, ".*");
-        DrivePress(dialog, IDOK);
+        DriveSetText(dialog, ID_FILE_ENTRY, ".*");
+        DrivePress(dialog, ID_FILE_OK);
         EXPECT_EQ(Lines(dialog), (std::vector<std::string>{".hidden.voc", "[..]", "[Sub]", "[/]", "[~]"}));
     });
 }
@@ -234,16 +233,16 @@ TEST_F(FileDialogTest, ChoosingAFileGivesItsDirectoryNameKindAndWhetherItExists)
     const Case cases[] = {
         {true, 0, "test", "test.voc", songs_, true, 1, 0},
         {true, 0, "song.voc", "SONG.VOC", songs_, true, 1, 0},
-        {true, WAV, "SONG.VOC", "SONG.VOC", songs_, true, 0, 1},
-        {true, SND, "raw.snd", "raw.snd", songs_, true, 0, 0},
+        {true, ID_FILE_WAV, "SONG.VOC", "SONG.VOC", songs_, true, 0, 1},
+        {true, ID_FILE_SND, "raw.snd", "raw.snd", songs_, true, 0, 0},
         {true, 0, "Sub/inner", "inner.voc", songs_ / "Sub", true, 1, 0},
         {true, 0, ".hidden.voc", ".hidden.voc", songs_, true, 1, 0},
         {false, 0, "new", "new", songs_, false, 1, 0},
-        {false, WAV, "New.wav", "New.wav", songs_, false, 0, 1},
+        {false, ID_FILE_WAV, "New.wav", "New.wav", songs_, false, 0, 1},
         {false, 0, "test", "test.voc", songs_, true, 1, 0},
         {false, 0, "LOUD.wav", "loud.WAV", songs_, true, 1, 0},
         {false, 0, "~/fresh", "fresh", dir_ / "home", false, 1, 0},
-        {true, SND, "../My Songs/Sub/INNER.VOC", "inner.voc", songs_ / "Sub", true, 0, 0},
+        {true, ID_FILE_SND, "../My Songs/Sub/INNER.VOC", "inner.voc", songs_ / "Sub", true, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -252,8 +251,8 @@ TEST_F(FileDialogTest, ChoosingAFileGivesItsDirectoryNameKindAndWhetherItExists)
         int result = Run(c.open, [&](HWND dialog) {
             if (c.button)
                 DrivePress(dialog, c.button);
-            DriveSetText(dialog, ENTRY, c.typed.c_str());
-            DrivePress(dialog, IDOK);
+            DriveSetText(dialog, ID_FILE_ENTRY, c.typed.c_str());
+            DrivePress(dialog, ID_FILE_OK);
         });
         EXPECT_EQ(result, 1);
         EXPECT_STREQ(szFileName, c.name);
@@ -274,11 +273,11 @@ TEST_F(FileDialogTest, OpeningANameThatIsNowhereBeepsAndStays)
         beepsBefore_ = MessageBeepCount();
         std::strcpy(szFileName, "before.voc");
         int result = Run(true, [&](HWND dialog) {
-            DriveSetText(dialog, ENTRY, typed);
-            DrivePress(dialog, IDOK);
+            DriveSetText(dialog, ID_FILE_ENTRY, typed);
+            DrivePress(dialog, ID_FILE_OK);
             EXPECT_TRUE(Open(dialog));
             EXPECT_EQ(Beeps(), 1);
-            DrivePress(dialog, IDCANCEL);
+            DrivePress(dialog, ID_FILE_CANCEL);
         });
         EXPECT_EQ(result, 0);
         EXPECT_STREQ(szFileName, "before.voc");
@@ -288,11 +287,11 @@ TEST_F(FileDialogTest, OpeningANameThatIsNowhereBeepsAndStays)
 TEST_F(FileDialogTest, TheListSelectsAndDoubleClicksBrowseAndChoose)
 {
     int result = Run(true, [&](HWND dialog) {
-        DriveSelect(dialog, LIST, IndexOf(dialog, "test.voc"));
-        EXPECT_EQ(Text(dialog, ENTRY), "test.voc");
-        DriveSelect(dialog, LIST, IndexOf(dialog, "[Sub]"));
-        EXPECT_EQ(Text(dialog, ENTRY), "Sub/*.voc");
-        EXPECT_EQ(Text(dialog, DIRECTORY), songs_.string());  // selecting alone does not browse
+        DriveSelect(dialog, ID_FILE_LIST, IndexOf(dialog, "test.voc"));
+        EXPECT_EQ(Text(dialog, ID_FILE_ENTRY), "test.voc");
+        DriveSelect(dialog, ID_FILE_LIST, IndexOf(dialog, "[Sub]"));
+        EXPECT_EQ(Text(dialog, ID_FILE_ENTRY), "Sub/*.voc");
+        EXPECT_EQ(Text(dialog, ID_FILE_DIRECTORY), songs_.string());  // selecting alone does not browse
 
         struct Step {
             const char* line;
@@ -300,15 +299,15 @@ TEST_F(FileDialogTest, TheListSelectsAndDoubleClicksBrowseAndChoose)
         };
         for (const Step& s : {Step{"[Sub]", songs_ / "Sub"}, Step{"[..]", songs_}, Step{"[~]", dir_ / "home"},
                               Step{"[/]", "/"}}) {
-            DriveDoubleClick(dialog, LIST, IndexOf(dialog, s.line));
-            EXPECT_EQ(Text(dialog, DIRECTORY), s.directory.string()) << s.line;
-            EXPECT_EQ(Text(dialog, ENTRY), "*.voc") << s.line;
+            DriveDoubleClick(dialog, ID_FILE_LIST, IndexOf(dialog, s.line));
+            EXPECT_EQ(Text(dialog, ID_FILE_DIRECTORY), s.directory.string()) << s.line;
+            EXPECT_EQ(Text(dialog, ID_FILE_ENTRY), "*.voc") << s.line;
             EXPECT_TRUE(Open(dialog));
         }
-        DriveSetText(dialog, ENTRY, (songs_.string() + "/Sub/").c_str());
-        DrivePress(dialog, IDOK);
+        DriveSetText(dialog, ID_FILE_ENTRY, (songs_.string() + "/Sub/").c_str());
+        DrivePress(dialog, ID_FILE_OK);
         EXPECT_EQ(Lines(dialog), (std::vector<std::string>{"inner.voc", "[..]", "[/]", "[~]"}));
-        DriveDoubleClick(dialog, LIST, 0);
+        DriveDoubleClick(dialog, ID_FILE_LIST, 0);
     });
     EXPECT_EQ(result, 1);
     EXPECT_STREQ(szFileName, "inner.voc");
@@ -325,9 +324,9 @@ TEST_F(FileDialogTest, TypeButtonsAreCheckedByTheProcedureAndListTheirFiles)
         std::vector<std::string> files;
     };
     const Case cases[] = {
-        {WAV, "010", "*.WAV", {"loud.WAV", "quiet.wav"}},
-        {SND, "001", "*.SND", {"raw.snd"}},
-        {VOC, "100", "*.VOC", {"SONG.VOC", "test.voc"}},
+        {ID_FILE_WAV, "010", "*.WAV", {"loud.WAV", "quiet.wav"}},
+        {ID_FILE_SND, "001", "*.SND", {"raw.snd"}},
+        {ID_FILE_VOC, "100", "*.VOC", {"SONG.VOC", "test.voc"}},
     };
     Run(true, [&](HWND dialog) {
         for (const Case& c : cases) {
@@ -335,13 +334,13 @@ TEST_F(FileDialogTest, TypeButtonsAreCheckedByTheProcedureAndListTheirFiles)
             DrivePress(dialog, c.button);
             DrivePress(dialog, c.button);  // a second click leaves it checked
             EXPECT_EQ(Checked(dialog), c.checked);
-            EXPECT_EQ(Text(dialog, ENTRY), c.pattern);
+            EXPECT_EQ(Text(dialog, ID_FILE_ENTRY), c.pattern);
             EXPECT_STREQ(szFileSpec, c.pattern);
             std::vector<std::string> lines = Lines(dialog);
             lines.resize(c.files.size());
             EXPECT_EQ(lines, c.files);
         }
-        DrivePress(dialog, IDCANCEL);
+        DrivePress(dialog, ID_FILE_CANCEL);
     });
     // Cancel keeps the pattern chosen while browsing.
     EXPECT_STREQ(szFileSpec, "*.VOC");
@@ -352,8 +351,8 @@ TEST_F(FileDialogTest, CancelAfterBrowsingKeepsTheNameAndTheDirectory)
     std::strcpy(szFileName, "before.voc");
     std::strcpy(szFilePath, "/earlier/");
     int result = Run(false, [&](HWND dialog) {
-        DriveDoubleClick(dialog, LIST, IndexOf(dialog, "[Sub]"));
-        DriveSelect(dialog, LIST, IndexOf(dialog, "inner.voc"));
+        DriveDoubleClick(dialog, ID_FILE_LIST, IndexOf(dialog, "[Sub]"));
+        DriveSelect(dialog, ID_FILE_LIST, IndexOf(dialog, "inner.voc"));
         EXPECT_STREQ(szFileName, "inner.voc");
         DriveKey(dialog, DriveKeyName::Escape);
     });
@@ -373,15 +372,15 @@ TEST_F(FileDialogTest, NamesThatAreNoUtf8AreListedAndChosenByteForByte)
     int result = Run(true, [&](HWND dialog) {
         int row = IndexOf(dialog, odd);
         ASSERT_GE(row, 0);
-        auto* list = static_cast<QListWidget*>(Native(GetDlgItem(dialog, LIST))->widget);
+        auto* list = static_cast<QListWidget*>(Native(GetDlgItem(dialog, ID_FILE_LIST))->widget);
         EXPECT_EQ(list->item(row)->text(), QString::fromUtf8("caf\xEF\xBF\xBD.voc"));
         EXPECT_GE(IndexOf(dialog, "[d\xFFr]"), 0);
-        DriveDoubleClick(dialog, LIST, IndexOf(dialog, "[d\xFFr]"));
-        EXPECT_EQ(Text(dialog, DIRECTORY), (songs_ / "d\xFFr").string());
-        DriveDoubleClick(dialog, LIST, IndexOf(dialog, "[..]"));
-        DriveSelect(dialog, LIST, IndexOf(dialog, odd));
-        EXPECT_EQ(Text(dialog, ENTRY), odd);
-        DrivePress(dialog, IDOK);
+        DriveDoubleClick(dialog, ID_FILE_LIST, IndexOf(dialog, "[d\xFFr]"));
+        EXPECT_EQ(Text(dialog, ID_FILE_DIRECTORY), (songs_ / "d\xFFr").string());
+        DriveDoubleClick(dialog, ID_FILE_LIST, IndexOf(dialog, "[..]"));
+        DriveSelect(dialog, ID_FILE_LIST, IndexOf(dialog, odd));
+        EXPECT_EQ(Text(dialog, ID_FILE_ENTRY), odd);
+        DrivePress(dialog, ID_FILE_OK);
     });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(std::string(szFileName), odd);
@@ -393,9 +392,9 @@ TEST_F(FileDialogTest, TheDirectoryShowsItsNameAsItIs)
 {
     fs::create_directory(songs_ / "Rock & Roll");
     Run(true, [&](HWND dialog) {
-        DriveDoubleClick(dialog, LIST, IndexOf(dialog, "[Rock & Roll]"));
-        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, DIRECTORY)), (songs_ / "Rock & Roll").string());
-        EXPECT_EQ(Text(dialog, DIRECTORY), (songs_ / "Rock & Roll").string());
+        DriveDoubleClick(dialog, ID_FILE_LIST, IndexOf(dialog, "[Rock & Roll]"));
+        EXPECT_EQ(ControlTextOf(GetDlgItem(dialog, ID_FILE_DIRECTORY)), (songs_ / "Rock & Roll").string());
+        EXPECT_EQ(Text(dialog, ID_FILE_DIRECTORY), (songs_ / "Rock & Roll").string());
     });
 }
 
@@ -414,21 +413,21 @@ TEST_F(FileDialogTest, NamesTooLongForTheBuffersAreRefusedWithABeep)
             std::function<void()> act;
         };
         const Step steps[] = {
-            {"select", [&] { DriveSelect(dialog, LIST, IndexOf(dialog, line)); }},
-            {"double click", [&] { DriveDoubleClick(dialog, LIST, IndexOf(dialog, line)); }},
+            {"select", [&] { DriveSelect(dialog, ID_FILE_LIST, IndexOf(dialog, line)); }},
+            {"double click", [&] { DriveDoubleClick(dialog, ID_FILE_LIST, IndexOf(dialog, line)); }},
             {"directory typed", [&] {
-                 DriveSetText(dialog, ENTRY, (std::string(79, 'e') + "/").c_str());
-                 DrivePress(dialog, IDOK);
+                 DriveSetText(dialog, ID_FILE_ENTRY, (std::string(79, 'e') + "/").c_str());
+                 DrivePress(dialog, ID_FILE_OK);
              }},
         };
         for (const Step& s : steps) {
             int before = MessageBeepCount();
             s.act();
             EXPECT_EQ(MessageBeepCount(), before + 1) << s.what;
-            EXPECT_EQ(Text(dialog, DIRECTORY), songs_.string()) << s.what;
+            EXPECT_EQ(Text(dialog, ID_FILE_DIRECTORY), songs_.string()) << s.what;
             EXPECT_EQ(std::string(szFileSpec), pattern) << s.what;
         }
-        DrivePress(dialog, IDCANCEL);
+        DrivePress(dialog, ID_FILE_CANCEL);
     });
     fs::current_path(start_);
 }

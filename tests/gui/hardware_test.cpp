@@ -61,8 +61,8 @@ TEST_F(HardwareTest, ListsOpenOnTheChosenDevicesWithTheirVersions)
     idwaveout = 1;
     Side in, out;
     Run([&](HWND dialog) {
-        in = ReadSide(dialog, 3, 5);
-        out = ReadSide(dialog, 4, 6);
+        in = ReadSide(dialog, ID_DEVICE_INPUTS, ID_DEVICE_IN_VERSION);
+        out = ReadSide(dialog, ID_DEVICE_OUTPUTS, ID_DEVICE_OUT_VERSION);
     });
     EXPECT_EQ(DialogLog(), std::vector<std::string>{"SETTINGSBOX"});
     EXPECT_EQ(wNumIn, 2);
@@ -81,11 +81,11 @@ TEST_F(HardwareTest, NoneBlanksTheVersionAtOnceAndOkStoresTheCount)
 {
     std::string blanked, back;
     Run([&](HWND dialog) {
-        DriveSelect(dialog, 3, 0);
-        blanked = ReadSide(dialog, 3, 5).version;
-        DriveSelect(dialog, 4, 1);
-        back = ReadSide(dialog, 4, 6).version;
-        DrivePress(dialog, 1);
+        DriveSelect(dialog, ID_DEVICE_INPUTS, 0);
+        blanked = ReadSide(dialog, ID_DEVICE_INPUTS, ID_DEVICE_IN_VERSION).version;
+        DriveSelect(dialog, ID_DEVICE_OUTPUTS, 1);
+        back = ReadSide(dialog, ID_DEVICE_OUTPUTS, ID_DEVICE_OUT_VERSION).version;
+        DrivePress(dialog, ID_DEVICE_OK);
     });
     EXPECT_EQ(blanked, "    ");
     EXPECT_EQ(back, OutputVersionText(0));
@@ -102,12 +102,12 @@ TEST_F(HardwareTest, CancelOrEscapeKeepsBothIdsAndSetsCancel)
         idwaveout = 0;
         bCancel = 0;
         Run([escape](HWND dialog) {
-            DriveSelect(dialog, 3, 0);
-            DriveSelect(dialog, 4, 2);
+            DriveSelect(dialog, ID_DEVICE_INPUTS, 0);
+            DriveSelect(dialog, ID_DEVICE_OUTPUTS, 2);
             if (escape)
                 DriveKey(dialog, DriveKeyName::Escape);
             else
-                DrivePress(dialog, 2);
+                DrivePress(dialog, ID_DEVICE_CANCEL);
         });
         EXPECT_EQ(idwavein, 1);
         EXPECT_EQ(idwaveout, 0);
@@ -119,7 +119,7 @@ TEST_F(HardwareTest, AnIdBeyondTheDevicesShowsAsNoneUntilOk)
 {
     idwaveout = 5;
     Side out;
-    Run([&](HWND dialog) { out = ReadSide(dialog, 4, 6); });
+    Run([&](HWND dialog) { out = ReadSide(dialog, ID_DEVICE_OUTPUTS, ID_DEVICE_OUT_VERSION); });
     EXPECT_EQ(out.selected, 0);
     EXPECT_EQ(out.version, "    ");
     EXPECT_EQ(idwaveout, 5) << "cancelled: kept";

@@ -46,12 +46,12 @@ TEST_F(HelpMenuTest, DialogInputsAreNamedByTheirLabels)
         const char* name;
     };
     const Case cases[] = {
-        {"DATASETTINGS", 2, "Sampling Rate"}, {"DATASETTINGS", 3, "Packing Format"},
-        {"DATASETTINGS", 1, "Ok"},            {"DATASETTINGS", 4, "Cancel"},
-        {"INSERTBLOCK", 3, "Block Type"},     {"ECHO", 2, "Number of Echoes:"},
-        {"FILTER", 1, "Filter Level:"},       {"OPENFILE", 16, "Open File Name:"},
-        {"OPENFILE", 18, "Files in"},         {"SETTINGSBOX", 3, "Input Device:"},
-        {"SETTINGSBOX", 4, "Output Device:"},
+        {"DATASETTINGS", ID_DATA_RATE, "Sampling Rate"},       {"DATASETTINGS", ID_DATA_PACKING, "Packing Format"},
+        {"DATASETTINGS", ID_DATA_OK, "Ok"},                    {"DATASETTINGS", ID_DATA_CANCEL, "Cancel"},
+        {"INSERTBLOCK", ID_INSERT_TYPE, "Block Type"},         {"ECHO", ID_ECHO_COUNT, "Number of Echoes:"},
+        {"FILTER", ID_FILTER_LEVEL, "Filter Level:"},          {"OPENFILE", ID_FILE_ENTRY, "Open File Name:"},
+        {"OPENFILE", ID_FILE_LIST, "Files in"},                {"SETTINGSBOX", ID_DEVICE_INPUTS, "Input Device:"},
+        {"SETTINGSBOX", ID_DEVICE_OUTPUTS, "Output Device:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.dialog) + " " + std::to_string(c.id));
@@ -63,5 +63,35 @@ TEST_F(HelpMenuTest, DialogInputsAreNamedByTheirLabels)
             return message == WM_INITDIALOG;
         });
         EXPECT_EQ(name, c.name);
+    }
+}
+
+TEST_F(HelpMenuTest, PicturesFitTheHelpWindowScaledDownNeverUp)
+{
+    ASSERT_TRUE(ChooseMenuItem(hWnd, CMD_HELP));
+    PumpEvents();
+    struct Size {
+        int width, height;
+        bool narrower;  // than the pictures, which then shrink
+    };
+    // The default size first: 640 × 480, as wide as the picture of the window.
+    for (const Size size : {Size{0, 0, true}, Size{1200, 800, false}, Size{420, 300, true}, Size{640, 480, true}}) {
+        if (size.width)
+            ResizeHelpWindow(size.width, size.height);
+        for (const char* page : {"index.html", "window.html"}) {
+            SCOPED_TRACE(std::string(page) + " at " + std::to_string(size.width));
+            ShowHelpPage(page);
+            PumpEvents();
+            const std::vector<HelpPictureWidths> pictures = HelpPagePictures();
+            ASSERT_FALSE(pictures.empty());
+            EXPECT_FALSE(HelpScrollsSideways());
+            for (const HelpPictureWidths& p : pictures) {
+                if (size.narrower)
+                    EXPECT_LT(p.shown, p.own);
+                else
+                    EXPECT_EQ(p.shown, p.own) << "never enlarged";
+                EXPECT_EQ(p.drawn, p.shown) << "drawn pixel for pixel, so it stays sharp";
+            }
+        }
     }
 }

@@ -7,13 +7,19 @@
 class MenuStateTest;
 
 namespace {
-const UINT kItems[] = {12, 13, 14, 15, 16, 21, 22, 23, 24, 25, 26, 27, 28, 31, 32,
-                       41, 42, 43, 44, 45, 46, 51, 52, 61, 62, 63};
+const UINT kItems[] = {CMD_OPEN, CMD_SAVE, CMD_SAVEAS, CMD_EXIT, CMD_NEW, CMD_CUT, CMD_COPY, CMD_PASTE, CMD_MERGE,
+                       CMD_PLAYCLIP, CMD_CLEARCLIP, CMD_INSERTBLOCK, CMD_DELETEBLOCK, CMD_HARDWARE, CMD_DATAFILE,
+                       CMD_INVERT, CMD_ECHO, CMD_AMPLIFY, CMD_FILTER, CMD_FADEIN, CMD_FADEOUT, CMD_HELP, CMD_ABOUT,
+                       CMD_PACK4, CMD_UNPACK, CMD_SILENCEPACK};
 constexpr UINT kPopups = 6;
 
 // What start-up leaves enabled with no wave data on the clipboard.
-const std::set<UINT> kStartItems = {12, 15, 16, 27, 28, 31, 32, 41, 42, 43, 44, 45, 46, 51, 52, 61, 62, 63};
-const std::set<UINT> kStartPopups = {0, 1, 2, 5};
+const std::set<UINT> kStartItems = {CMD_OPEN, CMD_EXIT, CMD_NEW, CMD_INSERTBLOCK, CMD_DELETEBLOCK, CMD_HARDWARE,
+                                    CMD_DATAFILE, CMD_INVERT, CMD_ECHO, CMD_AMPLIFY, CMD_FILTER, CMD_FADEIN,
+                                    CMD_FADEOUT, CMD_HELP, CMD_ABOUT, CMD_PACK4, CMD_UNPACK, CMD_SILENCEPACK};
+const std::set<UINT> kAllPopups = {MENU_POS_FILE, MENU_POS_EDIT, MENU_POS_SETTINGS, MENU_POS_EFFECTS,
+                                   MENU_POS_COMPRESSION, MENU_POS_HELP};
+const std::set<UINT> kStartPopups = {MENU_POS_FILE, MENU_POS_EDIT, MENU_POS_SETTINGS, MENU_POS_HELP};
 
 std::set<UINT> With(std::set<UINT> items, std::initializer_list<UINT> more)
 {
@@ -43,8 +49,8 @@ public:
     static void InsertChoosing(int type)
     {
         QueueDialogDriver([type](HWND dialog) {
-            DriveSelect(dialog, 3, type);
-            DrivePress(dialog, 1);
+            DriveSelect(dialog, ID_INSERT_TYPE, type);
+            DrivePress(dialog, ID_INSERT_OK);
         });
         SendMessage(hWnd, WM_COMMAND, CMD_INSERTBLOCK, 0);
     }
@@ -55,8 +61,8 @@ public:
         std::strcpy(szFileSpec, (dir_.string() + "/*.voc").c_str());
         std::string typed = name;
         QueueDialogDriver([typed](HWND dialog) {
-            DriveSetText(dialog, 16, typed.c_str());
-            DrivePress(dialog, IDOK);
+            DriveSetText(dialog, ID_FILE_ENTRY, typed.c_str());
+            DrivePress(dialog, ID_FILE_OK);
         });
         SendMessage(hWnd, WM_COMMAND, command, 0);
     }
@@ -77,7 +83,7 @@ public:
     {
         QueueDialogDriver([rate, button](HWND dialog) {
             if (rate)
-                DriveSetText(dialog, 2, rate);
+                DriveSetText(dialog, ID_DATA_RATE, rate);
             DrivePress(dialog, button);
         });
         SendMessage(hWnd, WM_COMMAND, CMD_DATAFILE, 0);
@@ -92,21 +98,21 @@ const MenuRow kRows[] = {
          SendMessage(hWnd, WM_COMMAND, CMD_NEW, 0);
      }, kStartItems, kStartPopups},
     {"InsertIntoNoDocument", [](MenuStateTest&) { MenuStateTest::InsertChoosing(BLOCK_DATA); },
-     With(kStartItems, {14}), kStartPopups},
+     With(kStartItems, {CMD_SAVEAS}), kStartPopups},
     {"InsertIntoADocument", [](MenuStateTest& t) {
          t.LoadTwoBlocks();
          MenuStateTest::InsertChoosing(BLOCK_MARKER);
-     }, With(kStartItems, {13, 14}), kStartPopups},
+     }, With(kStartItems, {CMD_SAVE, CMD_SAVEAS}), kStartPopups},
     {"InsertCancelled", [](MenuStateTest& t) {
          t.LoadTwoBlocks();
-         QueueDialogDriver([](HWND dialog) { DrivePress(dialog, 2); });
+         QueueDialogDriver([](HWND dialog) { DrivePress(dialog, ID_INSERT_CANCEL); });
          SendMessage(hWnd, WM_COMMAND, CMD_INSERTBLOCK, 0);
      }, kStartItems, kStartPopups},
     {"DeleteBlockDone", [](MenuStateTest& t) {
          t.LoadTwoBlocks();
          QueueMessageBoxAnswer(IDYES);
          SendMessage(hWnd, WM_COMMAND, CMD_DELETEBLOCK, 0);
-     }, With(kStartItems, {13, 14}), kStartPopups},
+     }, With(kStartItems, {CMD_SAVE, CMD_SAVEAS}), kStartPopups},
     {"DeleteBlockAnsweredNo", [](MenuStateTest& t) {
          t.LoadTwoBlocks();
          SendMessage(hWnd, WM_COMMAND, CMD_DELETEBLOCK, 0);
@@ -118,63 +124,65 @@ const MenuRow kRows[] = {
      }, kStartItems, kStartPopups},
     {"DataFileRateTyped", [](MenuStateTest& t) {
          t.LoadTwoBlocks();
-         MenuStateTest::DataFileTyping("8000", 1);
-     }, With(kStartItems, {13}), kStartPopups},
+         MenuStateTest::DataFileTyping("8000", ID_DATA_OK);
+     }, With(kStartItems, {CMD_SAVE}), kStartPopups},
     {"DataFileTypedThenCancelled", [](MenuStateTest& t) {
          t.LoadTwoBlocks();
-         MenuStateTest::DataFileTyping("8000", 4);
-     }, With(kStartItems, {13}), kStartPopups},
+         MenuStateTest::DataFileTyping("8000", ID_DATA_CANCEL);
+     }, With(kStartItems, {CMD_SAVE}), kStartPopups},
     {"DataFileOkWithNothingChanged", [](MenuStateTest& t) {
          t.LoadTwoBlocks();
-         MenuStateTest::DataFileTyping(nullptr, 1);
+         MenuStateTest::DataFileTyping(nullptr, ID_DATA_OK);
      }, kStartItems, kStartPopups},
-    {"OpenSucceeded", [](MenuStateTest& t) { t.OpenSong(); }, With(kStartItems, {14}), {0, 1, 2, 3, 4, 5}},
+    {"OpenSucceeded", [](MenuStateTest& t) { t.OpenSong(); }, With(kStartItems, {CMD_SAVEAS}), kAllPopups},
     {"OpenOfABadFile", [](MenuStateTest& t) {
          WriteFileBytes((t.dir_ / "bad.voc").string(), {'n', 'o', 't', ' ', 'V', 'O', 'C'});
          t.ThroughFileDialog(CMD_OPEN, "bad.voc");
      }, kStartItems, kStartPopups},
     {"SaveSucceeded", [](MenuStateTest& t) {
          t.OpenSong();
-         MenuStateTest::DataFileTyping("8000", 1);
+         MenuStateTest::DataFileTyping("8000", ID_DATA_OK);
          SendMessage(hWnd, WM_COMMAND, CMD_SAVE, 0);
-     }, With(kStartItems, {14}), {0, 1, 2, 3, 4, 5}},
+     }, With(kStartItems, {CMD_SAVEAS}), kAllPopups},
     {"SaveAsSucceeded", [](MenuStateTest& t) {
          t.OpenSong();
-         MenuStateTest::DataFileTyping("8000", 1);
+         MenuStateTest::DataFileTyping("8000", ID_DATA_OK);
          t.ThroughFileDialog(CMD_SAVEAS, "copy.voc");
-     }, With(kStartItems, {14}), {0, 1, 2, 3, 4, 5}},
-    {"Copy", [](MenuStateTest& t) { t.OpenSongAndCopy(); }, With(kStartItems, {14, 23, 24, 25, 26}), {0, 1, 2, 3, 4, 5}},
+     }, With(kStartItems, {CMD_SAVEAS}), kAllPopups},
+    {"Copy", [](MenuStateTest& t) { t.OpenSongAndCopy(); },
+     With(kStartItems, {CMD_SAVEAS, CMD_PASTE, CMD_MERGE, CMD_PLAYCLIP, CMD_CLEARCLIP}), kAllPopups},
     {"Cut", [](MenuStateTest& t) {
          t.OpenSong();
          fSelStart = 0.0f;
          fSelEnd = 0.5f;
          SendMessage(hWnd, WM_COMMAND, CMD_CUT, 0);
-     }, With(kStartItems, {13, 14, 23, 24, 25, 26}), {0, 1, 2, 3, 4, 5}},
+     }, With(kStartItems, {CMD_SAVE, CMD_SAVEAS, CMD_PASTE, CMD_MERGE, CMD_PLAYCLIP, CMD_CLEARCLIP}), kAllPopups},
     {"Paste", [](MenuStateTest& t) {
          t.OpenSongAndCopy();
          SendMessage(hWnd, WM_COMMAND, CMD_PASTE, 0);
-     }, With(kStartItems, {13, 14, 21, 23, 24, 25, 26}), {0, 1, 2, 3, 4, 5}},
+     },
+     With(kStartItems, {CMD_SAVE, CMD_SAVEAS, CMD_CUT, CMD_PASTE, CMD_MERGE, CMD_PLAYCLIP, CMD_CLEARCLIP}), kAllPopups},
     {"Merge", [](MenuStateTest& t) {
          t.OpenSongAndCopy();
          SendMessage(hWnd, WM_COMMAND, CMD_MERGE, 0);
-     }, With(kStartItems, {13, 14, 23, 24, 25, 26}), {0, 1, 2, 3, 4, 5}},
+     }, With(kStartItems, {CMD_SAVE, CMD_SAVEAS, CMD_PASTE, CMD_MERGE, CMD_PLAYCLIP, CMD_CLEARCLIP}), kAllPopups},
     {"ClearClipboard", [](MenuStateTest& t) {
          t.OpenSongAndCopy();
          SendMessage(hWnd, WM_COMMAND, CMD_CLEARCLIP, 0);
-     }, With(kStartItems, {14}), {0, 1, 2, 3, 4, 5}},
+     }, With(kStartItems, {CMD_SAVEAS}), kAllPopups},
     {"TextFromAnotherProgram", [](MenuStateTest& t) {
          t.OpenSongAndCopy();
          QApplication::clipboard()->setText("text");
-     }, With(kStartItems, {14}), {0, 1, 2, 3, 4, 5}},
+     }, With(kStartItems, {CMD_SAVEAS}), kAllPopups},
     {"EffectApplied", [](MenuStateTest& t) {
          t.OpenSong();
          SendMessage(hWnd, WM_COMMAND, CMD_INVERT, 0);
-     }, With(kStartItems, {13, 14}), {0, 1, 2, 3, 4, 5}},
+     }, With(kStartItems, {CMD_SAVE, CMD_SAVEAS}), kAllPopups},
     {"BlockPacked", [](MenuStateTest& t) {
          t.OpenSong();
          SendMessage(hWnd, WM_COMMAND, CMD_PACK4, 0);
-     }, With(kStartItems, {14}), {0, 1, 2, 3, 4, 5}},
-    {"DataFileWithoutADocument", [](MenuStateTest&) { MenuStateTest::DataFileTyping("8000", 1); },
+     }, With(kStartItems, {CMD_SAVEAS}), kAllPopups},
+    {"DataFileWithoutADocument", [](MenuStateTest&) { MenuStateTest::DataFileTyping("8000", ID_DATA_OK); },
      kStartItems, kStartPopups},
 };
 }  // namespace

@@ -111,7 +111,7 @@ TEST_F(WindowTest, MenuBarHasItsPopupsWithHelpAtTheRightEnd)
     EXPECT_EQ(MenuPopupTitles(hWnd),
               (std::vector<std::string>{"&File", "&Edit", "&Settings", "Effe&cts...", "C&ompression", "&Help"}));
     EXPECT_EQ(MenuRightEndTitles(hWnd), std::vector<std::string>{"&Help"});
-    EXPECT_EQ(MenuItemTexts(hWnd, 0),
+    EXPECT_EQ(MenuItemTexts(hWnd, MENU_POS_FILE),
               (std::vector<std::string>{"&Open", "&Save", "Save &As", "", "&New", "", "&Exit"}));
 }
 
@@ -120,10 +120,10 @@ TEST_F(WindowTest, WaveDataOnTheClipboardAtStartEnablesPlayAndClearButNotPaste)
     PutWaveOnClipboard();
     Start();
     EXPECT_TRUE(bClipFull);
-    EXPECT_TRUE(Enabled(25));
-    EXPECT_TRUE(Enabled(26));
-    EXPECT_FALSE(Enabled(23));
-    EXPECT_FALSE(Enabled(24));
+    EXPECT_TRUE(Enabled(CMD_PLAYCLIP));
+    EXPECT_TRUE(Enabled(CMD_CLEARCLIP));
+    EXPECT_FALSE(Enabled(CMD_PASTE));
+    EXPECT_FALSE(Enabled(CMD_MERGE));
 }
 
 TEST_F(WindowTest, SecondCopyUsesTheRegisteredClassAndDoesNotGreet)
@@ -137,7 +137,7 @@ TEST_F(WindowTest, SecondCopyUsesTheRegisteredClassAndDoesNotGreet)
     Start(SimulatedPreviousInstance());
     EXPECT_TRUE(IsWindow(hWnd));
     EXPECT_EQ(Count(CMD_ABOUT), 0);
-    EXPECT_FALSE(Enabled(13));
+    EXPECT_FALSE(Enabled(CMD_SAVE));
     // No greeting has used the wave buffer header: it is as start-up allocated it.
     ASSERT_NE(lpWaveHdr, nullptr);
     const BYTE* header = reinterpret_cast<const BYTE*>(lpWaveHdr);

@@ -570,30 +570,30 @@ TEST_F(LayerTest, MenuItemsGrayAndEnableByIdAndPopupsByPosition)
 {
     HMENU menu = GetMenu(window);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(EnableMenuItem(menu, 13, MF_GRAYED), int(MF_ENABLED));
-    EXPECT_EQ(EnableMenuItem(menu, 13, MF_GRAYED), int(MF_GRAYED));
-    EXPECT_EQ(GetMenuState(menu, 13, MF_BYCOMMAND), MF_GRAYED);
-    EXPECT_EQ(EnableMenuItem(menu, 13, MF_ENABLED), int(MF_GRAYED));
-    EXPECT_EQ(GetMenuState(menu, 13, MF_BYCOMMAND), MF_ENABLED);
-    EXPECT_EQ(EnableMenuItem(menu, 5, MF_BYPOSITION | MF_GRAYED), int(MF_ENABLED));
-    EXPECT_EQ(GetMenuState(menu, 5, MF_BYPOSITION), MF_GRAYED);
-    EXPECT_EQ(EnableMenuItem(menu, 6, MF_BYPOSITION | MF_GRAYED), -1);
+    EXPECT_EQ(EnableMenuItem(menu, CMD_SAVE, MF_GRAYED), int(MF_ENABLED));
+    EXPECT_EQ(EnableMenuItem(menu, CMD_SAVE, MF_GRAYED), int(MF_GRAYED));
+    EXPECT_EQ(GetMenuState(menu, CMD_SAVE, MF_BYCOMMAND), MF_GRAYED);
+    EXPECT_EQ(EnableMenuItem(menu, CMD_SAVE, MF_ENABLED), int(MF_GRAYED));
+    EXPECT_EQ(GetMenuState(menu, CMD_SAVE, MF_BYCOMMAND), MF_ENABLED);
+    EXPECT_EQ(EnableMenuItem(menu, MENU_POS_HELP, MF_BYPOSITION | MF_GRAYED), int(MF_ENABLED));
+    EXPECT_EQ(GetMenuState(menu, MENU_POS_HELP, MF_BYPOSITION), MF_GRAYED);
+    EXPECT_EQ(EnableMenuItem(menu, MENU_POS_HELP + 1, MF_BYPOSITION | MF_GRAYED), -1);
     EXPECT_EQ(EnableMenuItem(menu, 99, MF_GRAYED), -1);
     // The user reaches neither a grayed item nor any item of a grayed pop-up (Help).
-    EXPECT_EQ(EnableMenuItem(menu, 13, MF_GRAYED), int(MF_ENABLED));
-    EXPECT_EQ(GetMenuState(menu, 51, MF_BYCOMMAND), MF_ENABLED);
-    EXPECT_FALSE(ChooseMenuItem(window, 13));
-    EXPECT_FALSE(ChooseMenuItem(window, 51));
+    EXPECT_EQ(EnableMenuItem(menu, CMD_SAVE, MF_GRAYED), int(MF_ENABLED));
+    EXPECT_EQ(GetMenuState(menu, CMD_HELP, MF_BYCOMMAND), MF_ENABLED);
+    EXPECT_FALSE(ChooseMenuItem(window, CMD_SAVE));
+    EXPECT_FALSE(ChooseMenuItem(window, CMD_HELP));
     EXPECT_FALSE(ChooseMenuItem(window, 99));
-    EnableMenuItem(menu, 5, MF_BYPOSITION | MF_ENABLED);
-    EXPECT_TRUE(ChooseMenuItem(window, 51));
+    EnableMenuItem(menu, MENU_POS_HELP, MF_BYPOSITION | MF_ENABLED);
+    EXPECT_TRUE(ChooseMenuItem(window, CMD_HELP));
     // An item chosen arrives as a posted command.
-    EXPECT_TRUE(ChooseMenuItem(window, 16));
+    EXPECT_TRUE(ChooseMenuItem(window, CMD_NEW));
     EXPECT_EQ(CountOf(WM_COMMAND), 0);
     PumpEvents();
-    EXPECT_EQ(Notifications(13), std::vector<WORD>{});
-    EXPECT_EQ(Notifications(51), std::vector<WORD>{0});
-    EXPECT_EQ(Notifications(16), std::vector<WORD>{0});
+    EXPECT_EQ(Notifications(CMD_SAVE), std::vector<WORD>{});
+    EXPECT_EQ(Notifications(CMD_HELP), std::vector<WORD>{0});
+    EXPECT_EQ(Notifications(CMD_NEW), std::vector<WORD>{0});
 }
 
 TEST_F(LayerTest, MessageBoxTakesAQueuedAnswerOrItsDefaultButton)

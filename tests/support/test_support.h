@@ -7,6 +7,7 @@
 #include "platform/msgbox.h"
 #include "shell/state.h"
 #include "voice/image.h"
+#include "voice/save.h"
 
 #include <gtest/gtest.h>
 
@@ -127,20 +128,11 @@ inline Bytes Repeated(BYTE value, std::size_t n) { return Bytes(n, value); }
 // The canonical 44-byte .WAV header of `dataBytes` sample bytes, PCM at `rate`.
 inline WAVEHEADER WaveHeader(DWORD rate, DWORD dataBytes, WORD channels = 1, WORD bits = 8)
 {
-    WAVEHEADER h{};
-    std::memcpy(h.riff, "RIFF", 4);
-    h.wavechunksize = 36 + dataBytes;
-    std::memcpy(h.wave, "WAVE", 4);
-    std::memcpy(h.fmt, "fmt ", 4);
-    h.fmtchunksize = 16;
-    h.type = 1;
+    WAVEHEADER h = WaveFileHeader(dataBytes, LONG(rate));
     h.chan = channels;
-    h.sr = rate;
     h.bps = rate * channels * bits / 8;
     h.blkalign = WORD(channels * bits / 8);
     h.resol = bits;
-    std::memcpy(h.data, "data", 4);
-    h.datal = dataBytes;
     return h;
 }
 

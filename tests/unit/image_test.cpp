@@ -59,6 +59,65 @@ TEST_F(CursorTest, HonoursLargerDataOffsetAndEmptyDataBlock)
     EXPECT_EQ(spDataBlockHeader, 36u);  // a data block of length 2: samples would start here
 }
 
+// A click's positioning takes the rate of a data or silence block, the packing of a data block, and
+// nothing from a head the image cuts short.
+TEST_F(CursorTest, PositionOnBlockTakesTheBlocksRate)
+{
+    struct Case { const char* what; Bytes image; WORD block; LONG rate; BYTE packing; };
+    const Bytes tail = ImageBuilder().Raw(BLOCK_DATA, {}).Build();  // a data head of length 0
+    Bytes cut = ImageBuilder().Marker(1).Build();
+    cut.insert(cut.end(), tail.begin() + 26, tail.end());
+    const Case cases[] = {
+        {"data", ImageBuilder().Marker(1).Data(131, PACKING_4BIT, {1}).End().Build(), 1, 8000, PACKING_4BIT},
+        {"silence", ImageBuilder().Marker(1).Silence(10, 211).End().Build(), 1, 22222, 7},
+        {"marker", ImageBuilder().Data(166, 0, {}).Marker(1).End().Build(), 1, 1234, 7},
+        {"data head at the image's end", cut, 1, 1234, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallImage(c.image);
+        lSamplingRate = 1234;
+        bPackingFormat = 7;
+        PositionOnBlock(c.block);
+        EXPECT_EQ(wCurrentBlock, c.block);
+        EXPECT_EQ(spDataBlockHeader, 32u);
+        EXPECT_EQ(lSamplingRate, c.rate);
+        EXPECT_EQ(bPackingFormat, c.packing);
+    }
+}
+
+// Growing adds zeroed room after the image, or shows the caller's message and leaves the image as it was.
+class GrowImageTest : public RoutineTest {};
+
+TEST_F(GrowImageTest, GrowsOrRefusesWithTheCallersMessage)
+{
+    struct Case { const char* what; unsigned long long bytes; bool allowed; int failAt; int result; DWORD added; };
+    const Case cases[] = {
+        {"room", 3, true, 0, 1, 3},          {"nothing to add", 0, true, 0, 1, 0},
+        {"caller's limit", 0, false, 0, 0, 0}, {"past 2 GiB", 0x80000000ULL, true, 0, 0, 0},
+        {"no memory", 3, true, 1, 0, 0},
+    };
+    const Bytes image = ImageBuilder().Data(131, 0, {1, 2, 3}).End().Build();
+    const DWORD size = DWORD(image.size());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallImage(image);
+        ClearMessageBoxLog();
+        SetAllocationFailure(c.failAt);
+        EXPECT_EQ(GrowImage(c.bytes, "Told by the caller", MB_ICONASTERISK, c.allowed), c.result);
+        SetAllocationFailure(0);
+        if (c.result)
+            EXPECT_TRUE(MessageBoxLog().empty());
+        else
+            ExpectOneMessage("Told by the caller", "Tavro Error", MB_ICONASTERISK);
+        ASSERT_EQ(ImageBufferSize(), size + c.added);
+        Bytes expected = image;
+        expected.resize(size + c.added, 0);
+        EXPECT_EQ(Bytes(ImageBytes(), ImageBytes() + size + c.added), expected);
+        EXPECT_EQ(lFileLength, LONG(size));
+    }
+}
+
 TEST(BlockCount, RefusesWhatLiesOutsideTheModel)
 {
     auto count = [](const Bytes& image, DWORD end) {

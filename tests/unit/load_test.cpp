@@ -28,13 +28,7 @@ protected:
         std::snprintf(szFileName, FILE_NAME_MAX, "%s", name);
         bVocFile = kind == Kind::Voc;
         bWavFile = kind == Kind::Wav;
-        if (!ReadVoiceData())
-            return 0;
-        SetDataPointer(0);
-        int ok = SetPointers();
-        if (ok)
-            bDataFileLoaded = 1;
-        return ok;
+        return LoadVoiceFile();
     }
 
     struct WaveCase {

@@ -41,14 +41,7 @@ protected:
         std::snprintf(szFileName, FILE_NAME_MAX, "%s", "sound.voc");
         bVocFile = 1;
         bWavFile = 0;
-        if (!ReadVoiceData())
-            return 0;
-        SetDataPointer(0);
-        if (!SetPointers())
-            return 0;
-        bDataFileLoaded = 1;
-        bDataSaved = 1;
-        return 1;
+        return LoadVoiceFile();
     }
 };
 }  // namespace

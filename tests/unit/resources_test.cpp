@@ -301,9 +301,7 @@ TEST_F(QuarnTest, AboutSoundIsAnEightBitMonoWaveOfTheLengthPlayed)
     std::snprintf(szFileName, FILE_NAME_MAX, "quarn.wav");
     bVocFile = 0;
     bWavFile = 1;
-    ASSERT_EQ(ReadVoiceData(), 1);
-    SetDataPointer(0);
-    ASSERT_EQ(SetPointers(), 1);
+    ASSERT_EQ(LoadVoiceFile(), 1);
     EXPECT_TRUE(MessageBoxLog().empty());
     EXPECT_EQ(wBlockCount, 2);
     EXPECT_EQ(BlockLength(ImageBytes() + 26), h.datal + 2);

@@ -1,0 +1,229 @@
+// A file dropped on the window from another program: one local file is opened exactly as the
+// command line's file is (the save question first, the kind from the extension, a bad file's
+// message); several files, a folder, anything not a local file, a drag that may only move, and
+// any drag while playing, recording or a dialog is up are refused and change nothing.
+#include "tests/support/view_fixture.h"
+
+#include <QUrl>
+
+#include <memory>
+
+class FileDropTest;
+
+namespace {
+// What opening left behind.
+struct Outcome {
+    std::vector<WPARAM> commands;
+    std::vector<std::string> boxes;
+    bool loaded, saved, voc, wav;
+    std::string path, name;
+    long length;
+    Bytes image;
+
+    bool operator==(const Outcome&) const = default;
+};
+void PrintTo(const Outcome& o, std::ostream* os)
+{
+    *os << "commands";
+    for (WPARAM id : o.commands)
+        *os << " " << id;
+    *os << "; boxes";
+    for (const std::string& b : o.boxes)
+        *os << " \"" << b << "\"";
+    *os << "; loaded " << o.loaded << " saved " << o.saved << " voc " << o.voc << " wav " << o.wav << " file "
+        << o.path << o.name << " length " << o.length << " image bytes " << o.image.size();
+}
+
+Outcome Now()
+{
+    Outcome o{CommandsSeen(), {}, bDataFileLoaded != 0, bDataSaved != 0, bVocFile != 0, bWavFile != 0,
+              szFilePath, szFileName, lFileLength, {}};
+    for (const auto& box : MessageBoxLog())
+        o.boxes.push_back(box.text);
+    if (const BYTE* bytes = ImageBytes(); bytes && bDataFileLoaded)
+        o.image.assign(bytes, bytes + lFileLength);
+    return o;
+}
+
+std::unique_ptr<QMimeData> Files(const std::vector<QUrl>& urls)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls(QList<QUrl>(urls.begin(), urls.end()));
+    return data;
+}
+// As a file manager names a file: its bytes percent-encoded, so that any name goes whole.
+QUrl FileUrl(const std::string& path)
+{
+    return QUrl("file://" + QString::fromLatin1(QByteArray::fromStdString(path).toPercentEncoding("/")));
+}
+
+struct Opened {
+    const char* name;
+    const char* file;  // written into the test directory and dropped
+    Bytes bytes;
+    bool changedDocument;  // a document with unsaved changes is in memory
+    int answer;            // to the save question
+};
+void PrintTo(const Opened& c, std::ostream* os) { *os << c.name; }
+
+const Bytes kVoc = ImageBuilder().Data(131, 0, {1, 2, 3, 4}).End().Build();
+// A .WAV of 3 samples at 8000 Hz.
+const Bytes kWav = {'R', 'I', 'F', 'F', 39, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,
+                    0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0, 'd', 'a', 't', 'a', 3, 0, 0, 0, 10, 20, 30};
+}  // namespace
+
+class FileDropTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        Start();
+    }
+    // A saved document of its own, or one with unsaved changes.
+    void LoadDocument(bool saved) { Load(ImageBuilder().Data(166, 0, {9, 9}).End().Build(), "mine.voc", saved); }
+    std::string Write(const char* name, const Bytes& bytes)
+    {
+        const std::string path = (dir_ / name).string();
+        WriteFileBytes(path, bytes);
+        return path;
+    }
+    static Outcome Cleared()
+    {
+        PumpEvents();
+        CommandsSeen().clear();
+        ClearMessageBoxLog();
+        return Now();
+    }
+};
+
+class DropOpensTest : public FileDropTest, public ::testing::WithParamInterface<Opened> {};
+
+TEST_P(DropOpensTest, AsTheCommandLinesFileIsOpened)
+{
+    const Opened& c = GetParam();
+    const std::string path = (dir_ / c.file).string();
+    auto prepare = [&] {
+        Write(c.file, c.bytes);
+        if (c.changedDocument)
+            LoadDocument(false);
+        if (c.answer)
+            QueueMessageBoxAnswer(c.answer);
+        Cleared();
+    };
+    prepare();
+    OpenFileArgument(hWnd, path.c_str());
+    PumpEvents();
+    const Outcome byArgument = Now();
+
+    TearDown();
+    SetUp();
+    prepare();
+    EXPECT_TRUE(DragOver(hWnd, *Files({FileUrl(path)}), true));
+    PumpEvents();
+    EXPECT_EQ(Now(), byArgument);
+    EXPECT_EQ(Now().name, c.answer == IDCANCEL ? std::string("mine.voc") : std::string(c.file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DropOpensTest,
+    ::testing::Values(Opened{"Voc", "song.voc", kVoc, false, 0},
+                      Opened{"WavByItsExtension", "TUNE.WAV", kWav, false, 0},
+                      Opened{"SndByItsExtension", "raw.snd", {128, 130, 126}, false, 0},
+                      Opened{"OtherNamesAsVoc", "song.data", kVoc, false, 0},
+                      Opened{"NameThatIsNotUtf8", "caf\xe9 & co.voc", kVoc, false, 0},
+                      Opened{"BadFileGetsItsMessage", "bad.voc", {'n', 'o', 't', ' ', 'V', 'O', 'C'}, false, 0},
+                      Opened{"AfterTheSaveQuestionAnsweredNo", "song.voc", kVoc, true, IDNO},
+                      Opened{"NotAfterTheSaveQuestionCancelled", "song.voc", kVoc, true, IDCANCEL}),
+    [](const ::testing::TestParamInfo<Opened>& c) { return std::string(c.param.name); });
+
+TEST_F(FileDropTest, OpensTheFileAndAsksFirstWhenTheDocumentIsChanged)
+{
+    LoadDocument(false);
+    const std::string path = Write("song.voc", kVoc);
+    QueueMessageBoxAnswer(IDNO);
+    Cleared();
+    ASSERT_TRUE(DragOver(hWnd, *Files({FileUrl(path)}), true));
+    PumpEvents();
+    EXPECT_EQ(Now().boxes, std::vector<std::string>{"File mine.voc not saved. Save now?"});
+    EXPECT_TRUE(bDataFileLoaded);
+    EXPECT_STREQ(szFileName, "song.voc");
+    EXPECT_EQ(Now().image, kVoc);
+}
+
+TEST_F(FileDropTest, RefusedDragsChangeNothing)
+{
+    const std::string song = (dir_ / "song.voc").string(), other = (dir_ / "other.voc").string();
+    QMimeData text;
+    text.setText(QString::fromStdString(song));
+    const auto two = Files({FileUrl(song), FileUrl(other)}), folder = Files({FileUrl((dir_ / "folder.voc").string())}),
+               web = Files({QUrl("https://example.org/song.voc")}),
+               elsewhere = Files({QUrl("file://elsewhere.example" + QString::fromStdString(song))}),
+               one = Files({FileUrl(song)});
+    struct Case {
+        const char* name;
+        const QMimeData* data;
+        void (*state)();
+    };
+    const Case cases[] = {
+        {"two files", two.get(), [] {}},
+        {"a folder", folder.get(), [] {}},
+        {"a file on the web", web.get(), [] {}},
+        {"a file of another machine", elsewhere.get(), [] {}},
+        {"a text naming a file", &text, [] {}},
+        {"one file while playing", one.get(), [] { bPlay = 1; }},
+        {"one file while the clipboard plays", one.get(), [] { bClipPlay = 1; }},
+        {"one file in record mode", one.get(), [] { SendMessage(hWnd, WM_COMMAND, CMD_RECORD, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Write("song.voc", kVoc);
+        Write("other.voc", kVoc);
+        std::filesystem::create_directory(dir_ / "folder.voc");
+        LoadDocument(false);
+        c.state();
+        const Outcome before = Cleared();
+        EXPECT_FALSE(DragOver(hWnd, *c.data, false)) << "the pointer shows the refusal";
+        EXPECT_FALSE(DragOver(hWnd, *c.data, true));
+        PumpEvents();
+        EXPECT_EQ(Now(), before);
+        bPlay = bClipPlay = 0;
+    }
+}
+
+TEST_F(FileDropTest, ADragThatMayOnlyMoveTheFileIsRefused)
+{
+    // Taking a move would have the file manager delete the file.
+    const std::string song = Write("song.voc", kVoc);
+    const auto data = Files({FileUrl(song)});
+    NativeWindow* n = Native(hWnd);
+    const QPoint at = n->client->geometry().center();
+    QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(n->widget, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(n->widget, &drop);
+    EXPECT_FALSE(drop.isAccepted());
+    PumpEvents();
+    EXPECT_FALSE(bDataFileLoaded);
+}
+
+TEST_F(FileDropTest, NothingIsDroppedWhileADialogIsUp)
+{
+    const std::string song = Write("song.voc", kVoc);
+    const auto data = Files({FileUrl(song)});
+    bool taken = true;
+    QueueDialogDriver([&](HWND dialog) {
+        taken = DragOver(hWnd, *data, true);
+        PumpEvents();
+        DrivePress(dialog, ID_DEVICE_CANCEL);
+    });
+    SendMessage(hWnd, WM_COMMAND, CMD_HARDWARE, 0);
+    PumpEvents();
+    EXPECT_FALSE(taken);
+    EXPECT_FALSE(bDataFileLoaded);
+    ASSERT_TRUE(DragOver(hWnd, *data, true)) << "taken once the dialog is gone";
+    PumpEvents();
+    EXPECT_TRUE(bDataFileLoaded);
+}
