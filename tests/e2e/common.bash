@@ -5,6 +5,8 @@
 
 work=$(mktemp -d)
 pids=()
+# Python helpers imported from this folder (menu_bar.py) leave no __pycache__ in the checkout.
+export PYTHONDONTWRITEBYTECODE=1
 # The processes are waited for (a few seconds at most): an X server still shutting down removes
 # its sockets and lock after the next script's server has taken the same display number.
 cleanup() {

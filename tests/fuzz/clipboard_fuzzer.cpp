@@ -8,6 +8,7 @@
 #include "include/brelm31.h"
 #include "platform/clipboard.h"
 #include "platform/memory.h"
+#include "platform/msgbox.h"
 #include "shell/state.h"
 #include "voice/image.h"
 
@@ -102,7 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
+    // Nothing of one input may stay for the next: a record kept of every input grows without bound.
     ResetProgramState();
+    ClearMessageBoxLog();
     const bool merge = data[0] & 1;
     const BYTE type = (data[0] & 2) ? BLOCK_CONTINUATION : BLOCK_DATA;
     const DWORD n = DWORD(data[0] >> 2);  // 0 to 63 samples
