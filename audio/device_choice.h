@@ -5,9 +5,11 @@
 #include "audio/wave_device.h"
 
 // Each once; all start zeroed.
+// clang-format off
 #define DEVICE_CHOICE(X)                                                                          \
     X(WORD, wNumIn) X(WORD, wNumOut) X(WAVEINCAPS, waveincaps) X(WAVEOUTCAPS, waveoutcaps)       \
     X(WORD, idwavein) X(WORD, idwaveout)
+// clang-format on
 
 #define DECLARE_DEVICE_CHOICE(type, name) extern type name;
 DEVICE_CHOICE(DECLARE_DEVICE_CHOICE)

@@ -20,7 +20,7 @@ namespace sound {
 namespace {
 
 // The private message of the relay window.
-constexpr UINT kNoticeMessage = 0x7FF0;
+constexpr UINT NOTICE_MESSAGE = 0x7FF0;
 
 // Without a sound server, libjack and alsa-lib report each failed probe on standard error.
 extern "C" void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -88,7 +88,7 @@ std::atomic<std::uintptr_t> lastHandle{0};
 
 LRESULT RelayProc(HWND, UINT message, WPARAM wParam, LPARAM)
 {
-    if (message == kNoticeMessage) {
+    if (message == NOTICE_MESSAGE) {
         auto* posted = reinterpret_cast<Notice*>(wParam);
         if (!Listed(posted))
             return 0;
@@ -212,8 +212,8 @@ Host& TheHost()
 const std::vector<PaDeviceIndex>& Devices(bool input) { return input ? TheHost().inputs_ : TheHost().outputs_; }
 
 std::map<std::pair<PaDeviceIndex, int>, std::pair<bool, StreamShape>> shapeCache;  // HostLock
-double forcedRate = 0;  // HostLock
-int forcedChannels = 0;  // HostLock
+double forcedRate = 0;                                                             // HostLock
+int forcedChannels = 0;                                                            // HostLock
 
 PaError Supported(PaDeviceIndex device, bool input, int channels, double rate)
 {
@@ -284,8 +284,8 @@ MMRESULT ChooseShape(PaDeviceIndex device, bool input, DWORD rate, StreamShape* 
     // The caller's rate where the device takes it (hw: devices refuse rates such as 11111 Hz),
     // otherwise a common device rate that the samples are converted to.
     const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
-    const double rates[] = {forcedRate > 0 ? forcedRate : static_cast<double>(rate), info->defaultSampleRate,
-                            48000.0, 44100.0};
+    const double rates[] = {forcedRate > 0 ? forcedRate : static_cast<double>(rate), info->defaultSampleRate, 48000.0,
+                            44100.0};
     bool found = false, refused = false, busy = false;
     for (double r : rates) {
         for (int channels : {1, 2}) {
@@ -352,7 +352,7 @@ void PrepareRelay()
 
 void PostNotice(Notice* notice)
 {
-    PostMessage(relayWindow.load(), kNoticeMessage, reinterpret_cast<WPARAM>(notice), 0);
+    PostMessage(relayWindow.load(), NOTICE_MESSAGE, reinterpret_cast<WPARAM>(notice), 0);
 }
 
 void PostNotices(Outbox& outbox)

@@ -80,8 +80,8 @@ struct Notice {
     UINT message = 0;
     std::uintptr_t handle = 0;
     WAVEHDR* hdr = nullptr;
-    bool output = false;   // handle is an output handle
-    bool markDone = false; // from a stream: set WHDR_DONE, clear WHDR_INQUEUE if the handle is open
+    bool output = false;    // handle is an output handle
+    bool markDone = false;  // from a stream: set WHDR_DONE, clear WHDR_INQUEUE if the handle is open
 };
 // A new notice, kept on a list until the relay delivers it (what is never delivered, for
 // instance at exit, is freed with the list). Call on the using thread.

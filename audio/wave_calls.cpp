@@ -5,16 +5,16 @@ namespace sound {
 namespace {
 
 // Lowest and highest rates a caller may ask for (time constants give 3906 Hz to 1 MHz).
-constexpr DWORD kMinRate = 100;
-constexpr DWORD kMaxRate = 1000000;
+constexpr DWORD MIN_RATE = 100;
+constexpr DWORD MAX_RATE = 1000000;
 
 MMRESULT CheckFormat(const WAVEFORMAT* format)
 {
     if (!format)
         return MMSYSERR_INVALPARAM;
     if (format->wFormatTag != WAVE_FORMAT_PCM || format->nChannels != 1 || format->nBlockAlign != 1 ||
-        reinterpret_cast<const PCMWAVEFORMAT*>(format)->wBitsPerSample != 8 ||
-        format->nSamplesPerSec < kMinRate || format->nSamplesPerSec > kMaxRate)
+        reinterpret_cast<const PCMWAVEFORMAT*>(format)->wBitsPerSample != 8 || format->nSamplesPerSec < MIN_RATE ||
+        format->nSamplesPerSec > MAX_RATE)
         return WAVERR_BADFORMAT;
     return MMSYSERR_NOERROR;
 }

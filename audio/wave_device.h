@@ -134,8 +134,8 @@ UINT waveOutGetNumDevs();
 MMRESULT waveOutGetDevCaps(UINT id, WAVEOUTCAPS* caps, UINT size);
 // Notifications (MM_WOM_OPEN, MM_WOM_DONE, MM_WOM_CLOSE) are posted to the window given as
 // dwCallback with CALLBACK_WINDOW; wParam is the handle, lParam the header for MM_WOM_DONE.
-MMRESULT waveOutOpen(HWAVEOUT* handle, UINT id, const WAVEFORMAT* format, DWORD_PTR dwCallback,
-                     DWORD_PTR dwInstance, DWORD flags);
+MMRESULT waveOutOpen(HWAVEOUT* handle, UINT id, const WAVEFORMAT* format, DWORD_PTR dwCallback, DWORD_PTR dwInstance,
+                     DWORD flags);
 MMRESULT waveOutPrepareHeader(HWAVEOUT h, WAVEHDR* hdr, UINT size);
 MMRESULT waveOutUnprepareHeader(HWAVEOUT h, WAVEHDR* hdr, UINT size);
 // Copies the buffer's bytes at once, so the caller may reuse the buffer after MM_WOM_DONE, which
@@ -162,8 +162,8 @@ MMRESULT waveOutGetErrorText(MMRESULT code, char* text, UINT size);
 // Input: the same numbering. MM_WIM_DATA's header has dwBytesRecorded set.
 UINT waveInGetNumDevs();
 MMRESULT waveInGetDevCaps(UINT id, WAVEINCAPS* caps, UINT size);
-MMRESULT waveInOpen(HWAVEIN* handle, UINT id, const WAVEFORMAT* format, DWORD_PTR dwCallback,
-                    DWORD_PTR dwInstance, DWORD flags);
+MMRESULT waveInOpen(HWAVEIN* handle, UINT id, const WAVEFORMAT* format, DWORD_PTR dwCallback, DWORD_PTR dwInstance,
+                    DWORD flags);
 MMRESULT waveInPrepareHeader(HWAVEIN h, WAVEHDR* hdr, UINT size);
 MMRESULT waveInUnprepareHeader(HWAVEIN h, WAVEHDR* hdr, UINT size);
 MMRESULT waveInAddBuffer(HWAVEIN h, WAVEHDR* hdr, UINT size);

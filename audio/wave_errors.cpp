@@ -10,7 +10,7 @@ struct ErrorText {
     const char* text;
 };
 
-constexpr ErrorText kTexts[] = {
+constexpr ErrorText TEXTS[] = {
     {MMSYSERR_NOERROR, "The sound device call succeeded."},
     {MMSYSERR_ERROR, "The sound device failed for an unknown reason."},
     {MMSYSERR_BADDEVICEID, "There is no such sound device. Choose a device with Settings, Hardware."},
@@ -34,7 +34,7 @@ MMRESULT GetErrorText(MMRESULT code, char* text, UINT size)
     if (!text || size == 0)
         return MMSYSERR_INVALPARAM;
     const char* found = nullptr;
-    for (const ErrorText& e : kTexts)
+    for (const ErrorText& e : TEXTS)
         if (e.code == code)
             found = e.text;
     const char* shown = found ? found : "This sound device error number is unknown.";

@@ -20,9 +20,9 @@ using namespace sound;
 
 namespace {
 
-constexpr std::size_t kRingBytes = 1 << 20;
-constexpr std::size_t kPiece = 1024;      // input frames converted at a time
-constexpr std::size_t kConverted = 1024;  // output samples converted at a time
+constexpr std::size_t RING_BYTES = 1 << 20;
+constexpr std::size_t PIECE = 1024;      // input frames converted at a time
+constexpr std::size_t CONVERTED = 1024;  // output samples converted at a time
 
 int inputWake = -1;  // set before the first stream starts
 
@@ -33,19 +33,19 @@ struct InputHandle {
     StreamShape shape;
     bool resample = false;
     PaStream* pa = nullptr;
-    bool running = false;          // the stream is started (HostLock)
-    std::deque<WAVEHDR*> queue;    // buffers queued by the caller (HostLock)
+    bool running = false;        // the stream is started (HostLock)
+    std::deque<WAVEHDR*> queue;  // buffers queued by the caller (HostLock)
 
     // Shared with the callback; the ring is emptied, and reset only while the stream is stopped.
     std::atomic<bool> capturing{false};
-    ByteRing ring{kRingBytes};
+    ByteRing ring{RING_BYTES};
     std::atomic<DWORD> captured{0};  // bytes since the start or the last reset
 
     // The callback's own.
     Resampler resampler;
-    float mono[kPiece] = {};
-    float converted[kConverted] = {};
-    BYTE bytes[kConverted] = {};
+    float mono[PIECE] = {};
+    float converted[CONVERTED] = {};
+    BYTE bytes[CONVERTED] = {};
 
     void Put(const BYTE* b, std::size_t n)
     {
@@ -58,7 +58,7 @@ struct InputHandle {
         std::size_t done = 0;
         while (done < frames) {
             std::size_t used = 0, made = 0;
-            resampler.Process(mono + done, frames - done, converted, kConverted, &used, &made);
+            resampler.Process(mono + done, frames - done, converted, CONVERTED, &used, &made);
             for (std::size_t k = 0; k < made; ++k)
                 bytes[k] = ByteFromSample(SampleFromFloat(converted[k]));
             Put(bytes, made);
@@ -69,7 +69,8 @@ struct InputHandle {
     }
 };
 
-int Record(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* user)
+int Record(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags,
+           void* user)
 {
     ProbeCallback(true);
     auto* h = static_cast<InputHandle*>(user);
@@ -80,7 +81,7 @@ int Record(const void* input, void*, unsigned long frames, const PaStreamCallbac
     }
     int channels = h->shape.channels;
     for (unsigned long at = 0; at < frames;) {
-        std::size_t n = std::min<std::size_t>(frames - at, kPiece);
+        std::size_t n = std::min<std::size_t>(frames - at, PIECE);
         for (std::size_t i = 0; i < n; ++i, ++at) {
             std::int16_t v = in[at * channels];
             if (channels == 2)
@@ -122,8 +123,8 @@ void MoveInput(InputHandle& h, Outbox& outbox)
 {
     while (!h.queue.empty()) {
         WAVEHDR* hdr = h.queue.front();
-        hdr->dwBytesRecorded += static_cast<DWORD>(
-            h.ring.Read(reinterpret_cast<BYTE*>(hdr->lpData) + hdr->dwBytesRecorded, hdr->dwBufferLength - hdr->dwBytesRecorded));
+        hdr->dwBytesRecorded += static_cast<DWORD>(h.ring.Read(
+            reinterpret_cast<BYTE*>(hdr->lpData) + hdr->dwBytesRecorded, hdr->dwBufferLength - hdr->dwBytesRecorded));
         if (hdr->dwBytesRecorded < hdr->dwBufferLength)
             break;
         Complete(h, outbox);
@@ -163,38 +164,39 @@ bool sound::InputInUse() { return !inputs.empty(); }
 
 MMRESULT waveInOpen(HWAVEIN* handle, UINT id, const WAVEFORMAT* format, DWORD_PTR callback, DWORD_PTR, DWORD flags)
 {
-    return OpenDevice(true, handle, id, format, callback, flags, [&](PaDeviceIndex device, HWND window, Outbox& outbox) {
-        StreamShape shape;
-        if (MMRESULT r = ChooseShape(device, true, format->nSamplesPerSec, &shape); r != MMSYSERR_NOERROR)
-            return r;
-        if (flags & WAVE_FORMAT_QUERY)
+    return OpenDevice(
+        true, handle, id, format, callback, flags, [&](PaDeviceIndex device, HWND window, Outbox& outbox) {
+            StreamShape shape;
+            if (MMRESULT r = ChooseShape(device, true, format->nSamplesPerSec, &shape); r != MMSYSERR_NOERROR)
+                return r;
+            if (flags & WAVE_FORMAT_QUERY)
+                return MMSYSERR_NOERROR;
+            std::unique_ptr<InputHandle> h;
+            try {
+                h = std::make_unique<InputHandle>();
+            } catch (const std::bad_alloc&) {
+                return MMSYSERR_NOMEM;
+            }
+            h->rate = format->nSamplesPerSec;
+            h->shape = shape;
+            h->resample = h->shape.deviceRate != h->rate;
+            if (h->resample && !h->resampler.Open(h->shape.deviceRate, h->rate))
+                return WAVERR_BADFORMAT;
+            if (inputWake < 0)
+                inputWake = AddWakeHandler(DrainInputs);
+            PrepareRelay();
+            h->value = NewHandleValue();
+            h->window = window;
+            PaStreamParameters p = Parameters(device, true, h->shape.channels);
+            PaError e = Pa_OpenStream(&h->pa, &p, nullptr, h->shape.deviceRate, paFramesPerBufferUnspecified,
+                                      paClipOff | paDitherOff, Record, h.get());
+            if (e != paNoError)
+                return ResultFromPaError(e);
+            *handle = reinterpret_cast<HWAVEIN>(h->value);
+            outbox.push_back(NewNotice(window, MM_WIM_OPEN, h->value, nullptr, false, false));
+            inputs[h->value] = std::move(h);
             return MMSYSERR_NOERROR;
-        std::unique_ptr<InputHandle> h;
-        try {
-            h = std::make_unique<InputHandle>();
-        } catch (const std::bad_alloc&) {
-            return MMSYSERR_NOMEM;
-        }
-        h->rate = format->nSamplesPerSec;
-        h->shape = shape;
-        h->resample = h->shape.deviceRate != h->rate;
-        if (h->resample && !h->resampler.Open(h->shape.deviceRate, h->rate))
-            return WAVERR_BADFORMAT;
-        if (inputWake < 0)
-            inputWake = AddWakeHandler(DrainInputs);
-        PrepareRelay();
-        h->value = NewHandleValue();
-        h->window = window;
-        PaStreamParameters p = Parameters(device, true, h->shape.channels);
-        PaError e = Pa_OpenStream(&h->pa, &p, nullptr, h->shape.deviceRate, paFramesPerBufferUnspecified,
-                                  paClipOff | paDitherOff, Record, h.get());
-        if (e != paNoError)
-            return ResultFromPaError(e);
-        *handle = reinterpret_cast<HWAVEIN>(h->value);
-        outbox.push_back(NewNotice(window, MM_WIM_OPEN, h->value, nullptr, false, false));
-        inputs[h->value] = std::move(h);
-        return MMSYSERR_NOERROR;
-    });
+        });
 }
 
 MMRESULT waveInPrepareHeader(HWAVEIN h, WAVEHDR* hdr, UINT)
@@ -255,9 +257,7 @@ MMRESULT waveInReset(HWAVEIN h)
 
 MMRESULT waveInGetPosition(HWAVEIN h, MMTIME* time, UINT)
 {
-    return OnHandle(h, Find, [time](InputHandle& in, Outbox&) {
-        return SetTime(time, in.captured.load(), in.rate);
-    });
+    return OnHandle(h, Find, [time](InputHandle& in, Outbox&) { return SetTime(time, in.captured.load(), in.rate); });
 }
 
 MMRESULT waveInClose(HWAVEIN h)

@@ -18,9 +18,9 @@
 #include "audio/wave_seam.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -33,22 +33,22 @@ using namespace sound;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kKeepAlive = std::chrono::milliseconds(1000);
-constexpr auto kQuietLimit = std::chrono::milliseconds(1000);  // longest wait for a stream's last sound
-constexpr double kQuietMargin = 0.02;                          // seconds after it reached the device
-constexpr std::size_t kRingSlots = 256;                        // buffers on their way to a stream
-constexpr std::size_t kStage = 256;                            // input samples converted at a time
-constexpr std::size_t kConverted = 1024;                       // output samples converted at a time
+constexpr auto KEEP_ALIVE = std::chrono::milliseconds(1000);
+constexpr auto QUIET_LIMIT = std::chrono::milliseconds(1000);  // longest wait for a stream's last sound
+constexpr double QUIET_MARGIN = 0.02;                          // seconds after it reached the device
+constexpr std::size_t RING_SLOTS = 256;                        // buffers on their way to a stream
+constexpr std::size_t STAGE = 256;                             // input samples converted at a time
+constexpr std::size_t CONVERTED = 1024;                        // output samples converted at a time
 
 struct Chunk {
     std::unique_ptr<BYTE[]> bytes;  // the caller's buffer, copied at write
     std::size_t size = 0;
     std::uint64_t serial = 0;
-    std::uint32_t epoch = 0;     // the position epoch it counts in
-    std::uintptr_t owner = 0;    // calling thread
-    Notice* done = nullptr;      // calling thread: MM_WOM_DONE, until posted
-    std::size_t pos = 0;         // callback
-    bool reported = false;       // callback
+    std::uint32_t epoch = 0;   // the position epoch it counts in
+    std::uintptr_t owner = 0;  // calling thread
+    Notice* done = nullptr;    // calling thread: MM_WOM_DONE, until posted
+    std::size_t pos = 0;       // callback
+    bool reported = false;     // callback
 };
 
 struct Event {
@@ -70,40 +70,40 @@ struct OutputStream {
     std::deque<Chunk*> inFlight;  // written and not yet played out, in order
     std::uint64_t lastSerial = 0;
     std::uint64_t written = 0;  // bytes written
-    bool pauseKept = false;  // a pause stopped the stream and kept what was unheard
+    bool pauseKept = false;     // a pause stopped the stream and kept what was unheard
     std::uint32_t epoch = 0;
     std::uintptr_t owner = 0;
     Clock::time_point idleSince;
 
     // Shared with the callback.
-    SpscRing<Chunk*, kRingSlots> toPlay;
-    SpscRing<Event, 4 * kRingSlots> events;  // at most two a chunk, taken before each write
-    std::atomic<std::uint64_t> position{0};  // epoch << 32 | bytes played of that epoch's buffers
+    SpscRing<Chunk*, RING_SLOTS> toPlay;
+    SpscRing<Event, 4 * RING_SLOTS> events;     // at most two a chunk, taken before each write
+    std::atomic<std::uint64_t> position{0};     // epoch << 32 | bytes played of that epoch's buffers
     std::atomic<std::uint64_t> flushSerial{0};  // chunks up to this serial are dropped
     std::atomic<bool> paused{false};
     std::atomic<bool> finished{false};
     std::atomic<bool> restarting{false};  // stopped on purpose, to be started again
-    std::atomic<double> soundEnd{0};  // stream time when the last sample taken went to the device
+    std::atomic<double> soundEnd{0};      // stream time when the last sample taken went to the device
     std::atomic<std::uint64_t> taken{0};  // bytes written that the device has taken (or dropped)
 
     // The callback's own.
     std::uint64_t seenFlush = 0;
     std::uint64_t takenOwn = 0;  // bytes taken from the queue, into the converter's stage too
-    bool filling = true;  // the device's buffer is being filled at the start, faster than it plays
-    std::size_t framesOut = 0;  // frames given to the device while filling
+    bool filling = true;         // the device's buffer is being filled at the start, faster than it plays
+    std::size_t framesOut = 0;   // frames given to the device while filling
     Resampler resampler;
-    float stage[kStage] = {};
+    float stage[STAGE] = {};
     std::size_t stageUsed = 0, stageFill = 0;
-    std::size_t zerosFed = 0;  // silence fed to the converter since the last input
+    std::size_t zerosFed = 0;      // silence fed to the converter since the last input
     std::size_t zerosToQuiet = 0;  // enough silence to have flushed the converter
-    float converted[kConverted] = {};
+    float converted[CONVERTED] = {};
     // The frames last given to the device, to give again those a pause kept from being heard.
-    std::vector<std::int16_t> given;  // a ring of whole frames, sized at the open
+    std::vector<std::int16_t> given;          // a ring of whole frames, sized at the open
     std::size_t givenAt = 0, givenCount = 0;  // next sample to write; frames held
-    double heardEnd = 0;  // seconds on the steady clock when the last frame given is heard, or 0
-    std::vector<std::int16_t> replay;  // what a pause kept back, to play first at the restart
-    std::size_t replayAt = 0;  // in frames
-    std::atomic<std::size_t> replayLeft{0};  // frames; read by the calling thread too
+    double heardEnd = 0;                      // seconds on the steady clock when the last frame given is heard, or 0
+    std::vector<std::int16_t> replay;         // what a pause kept back, to play first at the restart
+    std::size_t replayAt = 0;                 // in frames
+    std::atomic<std::size_t> replayLeft{0};   // frames; read by the calling thread too
 
     ~OutputStream()
     {
@@ -175,7 +175,7 @@ struct OutputStream {
         std::size_t made = 0;
         while (made < frames) {
             std::size_t used = 0, got = 0;
-            resampler.Process(stage + stageUsed, stageFill - stageUsed, converted, std::min(frames - made, kConverted),
+            resampler.Process(stage + stageUsed, stageFill - stageUsed, converted, std::min(frames - made, CONVERTED),
                               &used, &got);
             stageUsed += used;
             for (std::size_t k = 0; k < got; ++k) {
@@ -189,14 +189,14 @@ struct OutputStream {
             if (stageUsed < stageFill)
                 break;  // the converter takes nothing: give up for this callback
             stageUsed = 0;
-            stageFill = Take(kStage, [this, i = std::size_t{0}](BYTE b) mutable { stage[i++] = FloatFromByte(b); });
+            stageFill = Take(STAGE, [this, i = std::size_t{0}](BYTE b) mutable { stage[i++] = FloatFromByte(b); });
             if (stageFill > 0) {
                 zerosFed = 0;
             } else if (zerosFed < zerosToQuiet) {
                 // The device plays silence now: so does the converter, which lets its tail out.
-                std::fill(stage, stage + kStage, 0.0f);
-                stageFill = kStage;
-                zerosFed += kStage;
+                std::fill(stage, stage + STAGE, 0.0f);
+                stageFill = STAGE;
+                zerosFed += STAGE;
             } else {
                 break;
             }
@@ -409,7 +409,7 @@ bool Quiet(OutputStream& s)
 {
     if (s.finished.load() || Pa_IsStreamActive(s.pa) != 1)
         return true;
-    return s.inFlight.empty() && Pa_GetStreamTime(s.pa) >= s.soundEnd.load() + s.latency + kQuietMargin;
+    return s.inFlight.empty() && Pa_GetStreamTime(s.pa) >= s.soundEnd.load() + s.latency + QUIET_MARGIN;
 }
 
 using Match = bool (*)(OutputStream&, PaDeviceIndex, DWORD);
@@ -441,7 +441,7 @@ bool CloseStreams(Match match, PaDeviceIndex device, DWORD rate, bool force, Out
 // The same, waiting without HostLock for their last sound (at most a second), then closing them.
 void SettleStreams(Match match, PaDeviceIndex device, DWORD rate)
 {
-    auto limit = Clock::now() + kQuietLimit;
+    auto limit = Clock::now() + QUIET_LIMIT;
     for (;;) {
         bool force = Clock::now() >= limit;
         bool waiting = false;
@@ -485,7 +485,7 @@ MMRESULT OpenStream(PaDeviceIndex device, DWORD rate, const StreamShape& shape, 
     if (s->resample && !s->resampler.Open(rate, shape.deviceRate))
         return WAVERR_BADFORMAT;
     // Enough silence to flush the converter's filter: 100 ms of input is well beyond its length.
-    s->zerosToQuiet = static_cast<std::size_t>(0.1 * rate) + kStage;
+    s->zerosToQuiet = static_cast<std::size_t>(0.1 * rate) + STAGE;
     s->zerosFed = s->zerosToQuiet;
     if (outputWake < 0)
         outputWake = AddWakeHandler(ServiceAll);
@@ -571,7 +571,7 @@ bool sound::HoldWhilePaused(Notice* notice)
 void sound::CloseIdleOutputStreams(bool all, Outbox& outbox)
 {
     static const Match expired = [](OutputStream& s, PaDeviceIndex, DWORD) {
-        return Clock::now() - s.idleSince > kKeepAlive;
+        return Clock::now() - s.idleSince > KEEP_ALIVE;
     };
     CloseStreams(all ? AnyStream : expired, paNoDevice, 0, false, outbox);
 }
@@ -608,36 +608,37 @@ MMRESULT waveOutOpen(HWAVEOUT* handle, UINT id, const WAVEFORMAT* format, DWORD_
         if (found)
             SettleStreams(OtherRateOnDevice, device, format->nSamplesPerSec);
     }
-    return OpenDevice(false, handle, id, format, callback, flags, [&](PaDeviceIndex device, HWND window, Outbox& outbox) {
-        DWORD rate = format->nSamplesPerSec;
-        OutputStream* stream = FindIdle(device, rate);
-        if (flags & WAVE_FORMAT_QUERY) {
-            StreamShape shape;
-            return stream ? MMSYSERR_NOERROR : ChooseShape(device, false, rate, &shape);
-        }
-        if (!stream) {
-            // Free the device first: what is left of another rate, and a stream that failed.
-            CloseStreams([](OutputStream& s, PaDeviceIndex d, DWORD) { return s.device == d; }, device, rate, true,
-                         outbox);
-            StreamShape shape;
-            if (MMRESULT r = ChooseShape(device, false, rate, &shape); r != MMSYSERR_NOERROR)
-                return r;
-            if (MMRESULT r = OpenStream(device, rate, shape, &stream); r != MMSYSERR_NOERROR)
-                return r;
-        }
-        PrepareRelay();
-        std::uintptr_t value = NewHandleValue();
-        stream->owner = value;
-        stream->paused.store(false);
-        stream->pauseKept = false;
-        NewEpoch(*stream);
-        OutputHandle& o = handles[value];
-        o.window = window;
-        o.stream = stream;
-        *handle = reinterpret_cast<HWAVEOUT>(value);
-        outbox.push_back(NewNotice(window, MM_WOM_OPEN, value, nullptr, true, false));
-        return MMSYSERR_NOERROR;
-    });
+    return OpenDevice(false, handle, id, format, callback, flags,
+                      [&](PaDeviceIndex device, HWND window, Outbox& outbox) {
+                          DWORD rate = format->nSamplesPerSec;
+                          OutputStream* stream = FindIdle(device, rate);
+                          if (flags & WAVE_FORMAT_QUERY) {
+                              StreamShape shape;
+                              return stream ? MMSYSERR_NOERROR : ChooseShape(device, false, rate, &shape);
+                          }
+                          if (!stream) {
+                              // Free the device first: what is left of another rate, and a stream that failed.
+                              CloseStreams([](OutputStream& s, PaDeviceIndex d, DWORD) { return s.device == d; },
+                                           device, rate, true, outbox);
+                              StreamShape shape;
+                              if (MMRESULT r = ChooseShape(device, false, rate, &shape); r != MMSYSERR_NOERROR)
+                                  return r;
+                              if (MMRESULT r = OpenStream(device, rate, shape, &stream); r != MMSYSERR_NOERROR)
+                                  return r;
+                          }
+                          PrepareRelay();
+                          std::uintptr_t value = NewHandleValue();
+                          stream->owner = value;
+                          stream->paused.store(false);
+                          stream->pauseKept = false;
+                          NewEpoch(*stream);
+                          OutputHandle& o = handles[value];
+                          o.window = window;
+                          o.stream = stream;
+                          *handle = reinterpret_cast<HWAVEOUT>(value);
+                          outbox.push_back(NewNotice(window, MM_WOM_OPEN, value, nullptr, true, false));
+                          return MMSYSERR_NOERROR;
+                      });
 }
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT h, WAVEHDR* hdr, UINT)
@@ -658,7 +659,7 @@ MMRESULT waveOutWrite(HWAVEOUT h, WAVEHDR* hdr, UINT)
             return r;
         OutputStream& s = *o.stream;
         Service(s, outbox);  // keeps the rings' counts within their sizes
-        if (s.inFlight.size() >= kRingSlots - 1)
+        if (s.inFlight.size() >= RING_SLOTS - 1)
             return MMSYSERR_NOMEM;
         auto* c = new (std::nothrow) Chunk;
         if (!c)

@@ -23,9 +23,9 @@
 namespace {
 using Bytes = std::vector<BYTE>;
 
-constexpr DWORD kBlock = (16u << 20) - (64u << 10);  // the sound block: 16 MiB less room for the echoes
-constexpr int kLargeBlocks = 4;                 // the large image: 4 such blocks, 64 MiB
-constexpr DWORD kFirst = 1000;       // samples of the small block at its start
+constexpr DWORD BLOCK = (16u << 20) - (64u << 10);  // the sound block: 16 MiB less room for the echoes
+constexpr int LARGE_BLOCKS = 4;                     // the large image: 4 such blocks, 64 MiB
+constexpr DWORD FIRST = 1000;                       // samples of the small block at its start
 
 BYTE SoundSample(DWORD i)
 {
@@ -47,12 +47,12 @@ Bytes ImageOf(const Bytes& samples, BYTE packing, bool smallBlockFirst = false, 
 {
     Bytes b(26);
     WriteStandardHeader(b.data());
-    b.reserve(26 + kFirst + 6 + copies * (samples.size() + 6) + 1);
+    b.reserve(26 + FIRST + 6 + copies * (samples.size() + 6) + 1);
     if (smallBlockFirst) {
-        AppendHead(b, BLOCK_DATA, kFirst + 2);
+        AppendHead(b, BLOCK_DATA, FIRST + 2);
         b.push_back(131);
         b.push_back(0);
-        for (DWORD i = 0; i < kFirst; ++i)
+        for (DWORD i = 0; i < FIRST; ++i)
             b.push_back(SoundSample(i));
     }
     for (int c = 0; c < copies; ++c) {
@@ -104,25 +104,25 @@ void Install(const Bytes& image, WORD block)
 
 const Bytes& SoundImage()
 {
-    static const Bytes image = ImageOf(Sound(kBlock), 0);
+    static const Bytes image = ImageOf(Sound(BLOCK), 0);
     return image;
 }
 
 const Bytes& LargeImage()
 {
-    static const Bytes image = ImageOf(Sound(kBlock), 0, true, kLargeBlocks);
+    static const Bytes image = ImageOf(Sound(BLOCK), 0, true, LARGE_BLOCKS);
     return image;
 }
 
-void Bytes16(benchmark::State& state) { state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBlock); }
+void Bytes16(benchmark::State& state) { state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * BLOCK); }
 
 // Baselines.
 void BM_Memcpy16(benchmark::State& state)
 {
-    Bytes src = Sound(kBlock), dst(kBlock);
+    Bytes src = Sound(BLOCK), dst(BLOCK);
     LargeImage();  // built here, outside the timed runs that follow
     for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), kBlock);
+        std::memcpy(dst.data(), src.data(), BLOCK);
         benchmark::ClobberMemory();
     }
     Bytes16(state);
@@ -162,7 +162,13 @@ void Restoring(benchmark::State& state, const Bytes& image, WORD block, Setup se
 template <int (*Effect)()>
 void BM_Effect(benchmark::State& state)
 {
-    Restoring(state, SoundImage(), 0, [] { fVolume = 1.25f; iLevel = 8; }, [] { Effect(); });
+    Restoring(
+        state, SoundImage(), 0,
+        [] {
+            fVolume = 1.25f;
+            iLevel = 8;
+        },
+        [] { Effect(); });
     Bytes16(state);
 }
 
@@ -189,21 +195,30 @@ void BM_FadeOut(benchmark::State& state)
 void BM_EchoPerPass(benchmark::State& state)
 {
     // Two passes of 250 ms at 8000 Hz; the time is reported per pass.
-    Restoring(state, SoundImage(), 0, [] { iEchoLen = 250; iNumEcho = 2; fEchoVol = 0.4f; }, [] { Echo(); });
+    Restoring(
+        state, SoundImage(), 0,
+        [] {
+            iEchoLen = 250;
+            iNumEcho = 2;
+            fEchoVol = 0.4f;
+        },
+        [] { Echo(); });
     state.counters["passes"] = 2;
     Bytes16(state);
 }
 
 void BM_SilencePack(benchmark::State& state)
 {
-    static const Bytes image = ImageOf(SoundWithRests(kBlock), 0);
-    Restoring(state, image, 0, [] {}, [] { SilencePack(); });
+    static const Bytes image = ImageOf(SoundWithRests(BLOCK), 0);
+    Restoring(
+        state, image, 0, [] {}, [] { SilencePack(); });
     Bytes16(state);
 }
 
 void BM_Pack4(benchmark::State& state)
 {
-    Restoring(state, SoundImage(), 0, [] {}, [] { Pack4(); });
+    Restoring(
+        state, SoundImage(), 0, [] {}, [] { Pack4(); });
     Bytes16(state);
 }
 
@@ -215,7 +230,8 @@ void BM_UnPack4(benchmark::State& state)
         Bytes b(ImageBytes(), ImageBytes() + lFileLength);
         return b;
     }();
-    Restoring(state, packed, 0, [] {}, [] { UnPack4(); });
+    Restoring(
+        state, packed, 0, [] {}, [] { UnPack4(); });
     Bytes16(state);
 }
 
@@ -249,7 +265,14 @@ void BM_DeleteNearStart(benchmark::State& state)
 void BM_EchoNearStart(benchmark::State& state)
 {
     // One pass of 10 ms on the small first block: the tail move dominates.
-    Restoring(state, LargeImage(), 0, [] { iEchoLen = 10; iNumEcho = 1; fEchoVol = 0.4f; }, [] { Echo(); });
+    Restoring(
+        state, LargeImage(), 0,
+        [] {
+            iEchoLen = 10;
+            iNumEcho = 1;
+            fEchoVol = 0.4f;
+        },
+        [] { Echo(); });
 }
 
 // Ratios that can be trusted: each routine and its baseline run alternately, one after the other,
@@ -280,7 +303,7 @@ double Seconds(void (*run)())
 }
 
 Bytes memcpySource, memcpyTarget, tailBuffer;
-void Memcpy16() { std::memcpy(memcpyTarget.data(), memcpySource.data(), kBlock); }
+void Memcpy16() { std::memcpy(memcpyTarget.data(), memcpySource.data(), BLOCK); }
 void MemmoveTail64()
 {
     static bool up = true;
@@ -303,7 +326,7 @@ const Bytes& PackedImage()
 }
 const Bytes& RestsImage()
 {
-    static const Bytes image = ImageOf(SoundWithRests(kBlock), 0);
+    static const Bytes image = ImageOf(SoundWithRests(BLOCK), 0);
     return image;
 }
 
@@ -363,8 +386,8 @@ const Pair PAIRS[] = {
 
 void PrintPairedRatios(int pairs)
 {
-    memcpySource = Sound(kBlock);
-    memcpyTarget.assign(kBlock, 0);
+    memcpySource = Sound(BLOCK);
+    memcpyTarget.assign(BLOCK, 0);
     tailBuffer.assign(LargeImage().size() + 64, 0);
     std::printf("\n%d alternating runs of each routine and its baseline; ratio = routine / baseline\n", pairs);
     std::printf("%-18s %-15s %8s %7s %7s %7s %5s\n", "routine", "baseline", "base ms", "median", "min", "max", "goal");

@@ -62,8 +62,8 @@ std::string WriteManyBlocksVoc()
     }
     file.push_back(BLOCK_END);
     std::string name = "many.voc";
-    std::ofstream(Scratch() + name, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                              static_cast<std::streamsize>(file.size()));
+    std::ofstream(Scratch() + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     return name;
 }
 

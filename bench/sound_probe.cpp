@@ -10,9 +10,9 @@
 // device message handlers run unchanged. Its UI thread waits in a Qt event loop, as in the
 // program's message loop. A thread reads the sink's monitor through parec.
 #include "audio/wave_seam.h"
+#include "platform/application.h"
 #include "platform/msgbox.h"
 #include "platform/qt/test_seam.h"
-#include "platform/application.h"
 #include "shell/shell.h"
 #include "shell/sound.h"
 #include "shell/state.h"
@@ -371,10 +371,7 @@ Heard ComesOut(const std::vector<std::int16_t>& heard, std::size_t from, const B
     return h;
 }
 
-void Info(const std::string& text)
-{
-    std::printf("%-78s (no goal)\n", text.c_str());
-}
+void Info(const std::string& text) { std::printf("%-78s (no goal)\n", text.c_str()); }
 
 // What the monitor heard of a play that PlayToEnd began at `sent`, from just before it to half a
 // second after now, and the monitor's index of its first sample. False, with the reason said,
@@ -469,7 +466,8 @@ double CpuOver(double seconds, double* ui)
 // The CPU the program uses with a document loaded and nothing playing.
 void MeasureIdleCpu()
 {
-    InstallImage(ImageBuilder().Data(TimeConstant(options.rate), 0, Noise(std::size_t(options.rate), 62)).End().Build());
+    InstallImage(
+        ImageBuilder().Data(TimeConstant(options.rate), 0, Noise(std::size_t(options.rate), 62)).End().Build());
     RunFor(0.5);
     double ui;
     const double percent = CpuOver(3.0, &ui);
@@ -498,7 +496,7 @@ void MeasurePlayingCpu()
 // flag set to the first open after it is cleared.
 struct SilenceWatch {
     bool on = false, done = false;
-    int cycles = 0;  // device opens while it is timed
+    int cycles = 0;                                // device opens while it is timed
     double wall = 0, cpu = 0, reader = 0, ui = 0;  // at the start, then the differences
 } silenceWatch;
 
@@ -658,13 +656,13 @@ void MeasureStartStop()
         std::sort(v.begin(), v.end());
         const double median = v[v.size() / 2] + correction, worst = v.back() + correction;
         Figure(Format("%s latency, %s: median %.1f ms, worst %.1f ms (%zu runs)", what, kind, median * 1000,
-                      worst * 1000,
-                      v.size()),
+                      worst * 1000, v.size()),
                "< 50 ms", worst < 0.05);
     };
-    std::printf("(latencies include the sink's reported latency of %.1f ms: the monitor has a sample that much "
-                "before the sink's clock plays it)\n",
-                correction * 1000);
+    std::printf(
+        "(latencies include the sink's reported latency of %.1f ms: the monitor has a sample that much "
+        "before the sink's clock plays it)\n",
+        correction * 1000);
     report("start", "new stream", starts[0]);
     report("start", "stream kept from the play before", starts[1]);
     report("stop", "new stream", stops[0]);
@@ -733,8 +731,8 @@ void MeasurePause(int runs)
                   stopMedian * 1000, stopWorst * 1000, runs),
            "< 50 ms", stopWorst < 0.05);
     const auto [resumeMedian, resumeWorst] = MedianAndWorst(resumes, -INFINITY);
-    Info(Format("resume heard after the click: median %.1f ms, worst %.1f ms", resumeMedian * 1000,
-                resumeWorst * 1000));
+    Info(
+        Format("resume heard after the click: median %.1f ms, worst %.1f ms", resumeMedian * 1000, resumeWorst * 1000));
     const auto [shiftMedian, shiftWorst] = MedianAndWorst(shifts, 0);
     Figure(Format("resume from the sample where the pause held: median %+.0f, worst %+.0f samples (< 0: again)",
                   shiftMedian, shiftWorst),
@@ -747,9 +745,8 @@ void MeasurePitch(int rate, double forcedDeviceRate, const char* how)
     const double frequency = 1000, seconds = 2;
     ForceDeviceShape(forcedDeviceRate, forcedDeviceRate > 0 ? 1 : 0);
     std::string format;
-    const double sent =
-        PlayToEnd(ImageBuilder().Data(TimeConstant(rate), 0, Tone(frequency, rate, seconds)).End().Build(), 20,
-                  &format);
+    const double sent = PlayToEnd(
+        ImageBuilder().Data(TimeConstant(rate), 0, Tone(frequency, rate, seconds)).End().Build(), 20, &format);
     ForceDeviceShape(0, 0);
     std::vector<std::int16_t> heard;
     std::size_t first;
@@ -784,9 +781,9 @@ void MeasurePitch(int rate, double forcedDeviceRate, const char* how)
     const double heardFrequency = (crossings - 1) * double(options.rate) / (lastCross - firstCross);
     const double cents = 1200 * std::log2(heardFrequency / frequency);
     std::printf("(the program's stream at %d Hz reached the server as %s)\n", rate, format.c_str());
-    Figure(Format("pitch at %d Hz (%s): %.3f Hz for %.0f Hz (%+.1f cents)", rate, how, heardFrequency, frequency,
-                  cents),
-           "1000 Hz +-0.3% (5 cents)", std::fabs(heardFrequency / frequency - 1) <= 0.003);
+    Figure(
+        Format("pitch at %d Hz (%s): %.3f Hz for %.0f Hz (%+.1f cents)", rate, how, heardFrequency, frequency, cents),
+        "1000 Hz +-0.3% (5 cents)", std::fabs(heardFrequency / frequency - 1) <= 0.003);
     Figure(Format("speed at %d Hz (%s): %.3f s for %.3f s", rate, how, length, seconds), "2.000 s +-10 ms",
            std::fabs(length - seconds) <= 0.010);
 }
@@ -1007,9 +1004,10 @@ bool ParseOptions(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (!ParseOptions(argc, argv)) {
-        std::fprintf(stderr, "usage: sound_probe [--rate HZ (a divisor of 1000000)] [--sink NAME]\n"
-                             "                   [--record-seconds N]\n"
-                             "                   [--only gap,silence,latency,pitch,aliasing,recording]\n");
+        std::fprintf(stderr,
+                     "usage: sound_probe [--rate HZ (a divisor of 1000000)] [--sink NAME]\n"
+                     "                   [--record-seconds N]\n"
+                     "                   [--only gap,silence,latency,pitch,aliasing,recording]\n");
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

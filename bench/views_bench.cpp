@@ -5,10 +5,10 @@
 // waveform on the screen, the overview of 65,535 blocks scrolled to its end, and one tick of the
 // position timer over the open block (time text and play cursor, on the screen).
 #include "include/brelm31.h"
-#include "platform/memory.h"
-#include "platform/timer.h"
-#include "platform/qt/test_seam.h"
 #include "platform/application.h"
+#include "platform/memory.h"
+#include "platform/qt/test_seam.h"
+#include "platform/timer.h"
 #include "shell/shell.h"
 #include "shell/sound.h"
 #include "view/block_views.h"
@@ -28,7 +28,7 @@
 namespace {
 using Bytes = std::vector<BYTE>;
 
-constexpr DWORD kSamples = MAX_BLOCK_LENGTH - 2;  // the longest data block: 16 MiB less 3 bytes
+constexpr DWORD SAMPLES = MAX_BLOCK_LENGTH - 2;  // the longest data block: 16 MiB less 3 bytes
 
 void AppendHead(Bytes& b, BYTE type, DWORD length)
 {
@@ -42,10 +42,10 @@ Bytes LongBlockImage()
 {
     Bytes b(26);
     WriteStandardHeader(b.data());
-    AppendHead(b, BLOCK_DATA, kSamples + 2);
+    AppendHead(b, BLOCK_DATA, SAMPLES + 2);
     b.push_back(166);
     b.push_back(0);
-    for (DWORD i = 0; i < kSamples; ++i)
+    for (DWORD i = 0; i < SAMPLES; ++i)
         b.push_back(static_cast<BYTE>(128 + 90 * std::sin(i * 0.013) + ((i * 2654435761u) >> 29)));
     b.push_back(BLOCK_END);
     return b;
@@ -106,7 +106,7 @@ void BM_MinMaxScan(benchmark::State& state)
     const auto max = [](Bytes16 a, Bytes16 b) { return a > b ? a : b; };
     ShowLongBlockOpen();
     const int pw = xsize - BoxLeft() - 5;
-    const DWORD a = kSamples / DWORD(pw);
+    const DWORD a = SAMPLES / DWORD(pw);
     std::vector<BYTE> mins(static_cast<std::size_t>(pw)), maxs(static_cast<std::size_t>(pw));
     for (auto _ : state) {
         const BYTE* s = ImageBytes() + bpDataBytes;
@@ -143,7 +143,7 @@ void BM_Polyline(benchmark::State& state)
 {
     ShowLongBlockOpen();
     const int x0 = BoxLeft(), y0 = BoxTop(), pw = xsize - x0 - 5, ph = ysize - y0 - 5;
-    const DWORD a = kSamples / DWORD(pw);
+    const DWORD a = SAMPLES / DWORD(pw);
     std::vector<int> low(static_cast<std::size_t>(pw)), high(static_cast<std::size_t>(pw));
     const BYTE* s = ImageBytes() + bpDataBytes;
     for (int i = 0; i < pw; ++i) {

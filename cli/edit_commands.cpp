@@ -165,9 +165,9 @@ int RunEdit(const Args& args, const EditCommand& command)
     if (!LoadDocument(files[0], inKind))
         return EXIT_MESSAGE;
     if (n >= wBlockCount)
-        return UsageError("block " + block + " does not exist: " + files[0] + " has " + std::to_string(wBlockCount) +
-                              " blocks",
-                          command.usage);
+        return UsageError(
+            "block " + block + " does not exist: " + files[0] + " has " + std::to_string(wBlockCount) + " blocks",
+            command.usage);
     PositionOnBlock(static_cast<WORD>(n));
     const std::size_t shown = MessageBoxLog().size();
     command.body();
@@ -195,19 +195,20 @@ int RunSilencePack(const Args& a)
 {
     return RunEdit(a, {"tavro-cli silence-pack --block N IN OUT", {}, NoSetup, CompressCommandSilence});
 }
-int RunReverse(const Args& a)
-{
-    return RunEdit(a, {"tavro-cli reverse --block N IN OUT", {}, NoSetup, InvertCommand});
-}
+int RunReverse(const Args& a) { return RunEdit(a, {"tavro-cli reverse --block N IN OUT", {}, NoSetup, InvertCommand}); }
 int RunAmplify(const Args& a)
 {
-    return RunEdit(a, {"tavro-cli amplify --block N (--increase P | --decrease P) IN OUT", {"increase", "decrease"},
-                       AmplifySetup, AmplifyCommand});
+    return RunEdit(a, {"tavro-cli amplify --block N (--increase P | --decrease P) IN OUT",
+                       {"increase", "decrease"},
+                       AmplifySetup,
+                       AmplifyCommand});
 }
 int RunEcho(const Args& a)
 {
     return RunEdit(a, {"tavro-cli echo --block N --delay MS --count C --volume PCT IN OUT",
-                       {"delay", "count", "volume"}, EchoSetup, EchoCommand});
+                       {"delay", "count", "volume"},
+                       EchoSetup,
+                       EchoCommand});
 }
 int RunFilter(const Args& a)
 {

@@ -67,10 +67,11 @@ void ForEachBlock(F visit)
 void PrintJson(FileKind kind)
 {
     const auto* header = reinterpret_cast<const VFHEADER*>(ImageBytes());
-    std::printf("{\"kind\":\"%s\",\"fileLength\":%ld,\"blockCount\":%u,\"samplingRate\":%ld,\"packingFormat\":%u,"
-                "\"header\":{\"dataOffset\":%u,\"version\":%u,\"id\":%u},\"blocks\":[",
-                KindName(kind), static_cast<long>(lFileLength), wBlockCount, static_cast<long>(lSamplingRate),
-                bPackingFormat, header->DataOffset, header->FileVersion, header->FileID);
+    std::printf(
+        "{\"kind\":\"%s\",\"fileLength\":%ld,\"blockCount\":%u,\"samplingRate\":%ld,\"packingFormat\":%u,"
+        "\"header\":{\"dataOffset\":%u,\"version\":%u,\"id\":%u},\"blocks\":[",
+        KindName(kind), static_cast<long>(lFileLength), wBlockCount, static_cast<long>(lSamplingRate), bPackingFormat,
+        header->DataOffset, header->FileVersion, header->FileID);
     ForEachBlock([](const BlockView& b) {
         std::printf("%s{\"index\":%u,\"offset\":%u,\"type\":%u", b.index ? "," : "", b.index, b.offset, b.type);
         if (b.type != BLOCK_END)
@@ -102,7 +103,8 @@ void PrintText(const std::string& path, FileKind kind)
                 static_cast<long>(lFileLength), wBlockCount, static_cast<long>(lSamplingRate),
                 bPackingFormat < PACKING_LABELS ? szPackingLabel[bPackingFormat] : "unknown packing");
     ForEachBlock([](const BlockView& b) {
-        std::printf("%5u %10u  %s", b.index, b.offset, szBlockCaption[b.type <= BLOCK_UNKNOWN ? b.type : BLOCK_UNKNOWN]);
+        std::printf("%5u %10u  %s", b.index, b.offset,
+                    szBlockCaption[b.type <= BLOCK_UNKNOWN ? b.type : BLOCK_UNKNOWN]);
         switch (b.type) {
         case BLOCK_DATA: {
             BYTE tc = static_cast<BYTE>(b.Byte(4));

@@ -80,7 +80,8 @@ const CodePair* CodePairs()
                 int d2 = (low & 7) << k1;
                 int k2 = NextStep(k1, low & 7);
                 t.pairs[k * 256 + byte] = {static_cast<std::int8_t>(high > 7 ? -d1 : d1),
-                                           static_cast<std::int8_t>(low > 7 ? -d2 : d2), static_cast<std::uint16_t>(k2 * 256)};
+                                           static_cast<std::int8_t>(low > 7 ? -d2 : d2),
+                                           static_cast<std::uint16_t>(k2 * 256)};
             }
         }
         return t;

@@ -96,10 +96,10 @@ int SilencePack()
     const DWORD end = bpDataBytes + L;
     const BYTE tc = TimeConstantFromRate(lSamplingRate);
 
-    DWORD i = bpDataBytes;       // read position
-    DWORD w = bpDataBytes;       // write position, never past i
-    DWORD segmentHead = head;    // block the collected segment belongs to
-    DWORD segmentStart = w;      // its first sample
+    DWORD i = bpDataBytes;     // read position
+    DWORD w = bpDataBytes;     // write position, never past i
+    DWORD segmentHead = head;  // block the collected segment belongs to
+    DWORD segmentStart = w;    // its first sample
     bool segmentIsContinuation = continuation;
     bool endedInSilence = false;
     bool found = false;
@@ -128,9 +128,19 @@ int SilencePack()
             if (run >= SILENCE_RUN && wBlockCount <= MAX_BLOCKS - 2) {
                 closeSegment();
                 BYTE* b = image + w;  // the run's bytes have been read: the new blocks go over them
-                const BYTE split[SPLIT_BYTES] = {BLOCK_SILENCE, 3, 0, 0, static_cast<BYTE>(run),
-                                                 static_cast<BYTE>(run >> 8), tc,
-                                                 BLOCK_DATA, 0, 0, 0, tc, bPackingFormat};
+                const BYTE split[SPLIT_BYTES] = {BLOCK_SILENCE,
+                                                 3,
+                                                 0,
+                                                 0,
+                                                 static_cast<BYTE>(run),
+                                                 static_cast<BYTE>(run >> 8),
+                                                 tc,
+                                                 BLOCK_DATA,
+                                                 0,
+                                                 0,
+                                                 0,
+                                                 tc,
+                                                 bPackingFormat};
                 std::memcpy(b, split, SPLIT_BYTES);
                 segmentHead = w + 7;
                 w += SPLIT_BYTES;

@@ -25,7 +25,10 @@ LONG TypedValue(const char* text)
 
 namespace {
 // Out-of-range values go to the nearest value the field allows.
-WORD Clamped(long long v, long long low, long long high) { return static_cast<WORD>(v < low ? low : v > high ? high : v); }
+WORD Clamped(long long v, long long low, long long high)
+{
+    return static_cast<WORD>(v < low ? low : v > high ? high : v);
+}
 }  // namespace
 
 void StoreBlockValue(LONG typed)
@@ -34,8 +37,9 @@ void StoreBlockValue(LONG typed)
     WORD v;
     switch (head[0]) {
     case BLOCK_SILENCE:
-        v = Clamped(static_cast<long long>(static_cast<double>(static_cast<long long>(typed) * lSamplingRate) / 1000.0 + 0.5),
-                    0, 65535);
+        v = Clamped(
+            static_cast<long long>(static_cast<double>(static_cast<long long>(typed) * lSamplingRate) / 1000.0 + 0.5),
+            0, 65535);
         break;
     case BLOCK_MARKER: v = Clamped(typed, 1, 65534); break;
     case BLOCK_REPEAT_START: v = Clamped(static_cast<long long>(typed) - 1, 0, 65534); break;

@@ -14,8 +14,10 @@
 #include <cstring>
 
 // Each parameter once, with the value its dialog opens with: definitions and reset are made from it.
+// clang-format off
 #define EFFECT_PARAMETERS(X) \
     X(short, iEchoLen, 250) X(short, iNumEcho, 2) X(float, fEchoVol, 0.4f) X(float, fVolume, 1.25f) X(short, iLevel, 8)
+// clang-format on
 
 #define DEFINE_PARAMETER(type, name, start) type name = start;
 EFFECT_PARAMETERS(DEFINE_PARAMETER)

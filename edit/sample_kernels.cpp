@@ -61,15 +61,15 @@ KERNEL_BODY void FadeBody(BYTE* s, LONG from, LONG to, float g, LONG weight0, LO
     }
 }
 
-#define KERNEL_VARIANT(suffix, attributes)                                                               \
-    attributes void Scale##suffix(BYTE* s, DWORD n, FixedFactor f) { ScaleBody(s, n, f); }               \
-    attributes void Echo##suffix(BYTE* dst, const BYTE* src, long long count, FixedFactor f)             \
-    {                                                                                                    \
-        EchoBody(dst, src, count, f);                                                                    \
-    }                                                                                                    \
-    attributes void Fade##suffix(BYTE* s, LONG from, LONG to, float g, LONG weight0, LONG step)          \
-    {                                                                                                    \
-        FadeBody(s, from, to, g, weight0, step);                                                         \
+#define KERNEL_VARIANT(suffix, attributes)                                                      \
+    attributes void Scale##suffix(BYTE* s, DWORD n, FixedFactor f) { ScaleBody(s, n, f); }      \
+    attributes void Echo##suffix(BYTE* dst, const BYTE* src, long long count, FixedFactor f)    \
+    {                                                                                           \
+        EchoBody(dst, src, count, f);                                                           \
+    }                                                                                           \
+    attributes void Fade##suffix(BYTE* s, LONG from, LONG to, float g, LONG weight0, LONG step) \
+    {                                                                                           \
+        FadeBody(s, from, to, g, weight0, step);                                                \
     }
 
 KERNEL_VARIANT(Plain, )
@@ -113,10 +113,7 @@ inline void Offsets16(__m128i bytes, __m128i* lo, __m128i* hi)
     *hi = _mm_unpackhi_epi8(_mm_setzero_si128(), x);
 }
 
-inline __m128i Scaled16(__m128i offsets, __m128i a, __m128i c)
-{
-    return _mm_sra_epi16(_mm_mulhi_epi16(offsets, a), c);
-}
+inline __m128i Scaled16(__m128i offsets, __m128i a, __m128i c) { return _mm_sra_epi16(_mm_mulhi_epi16(offsets, a), c); }
 #endif
 
 }  // namespace
@@ -145,7 +142,7 @@ bool ToFixed(float v, FixedFactor* fixed)
     if (!(a >= 1.0 / (1 << 20) && a < 16777216.0))
         return false;
     int exponent = 0;
-    double mantissa = std::frexp(static_cast<double>(v), &exponent);  // v = mantissa * 2^exponent
+    double mantissa = std::frexp(static_cast<double>(v), &exponent);     // v = mantissa * 2^exponent
     fixed->scale = static_cast<std::int32_t>(std::ldexp(mantissa, 24));  // exact: 24 bits
     // |x * scale| < 2^31, so a shift of 31 already gives floor's 0 or -1 for any longer shift.
     fixed->shift = std::min(24 - exponent, 31);
@@ -250,4 +247,3 @@ DWORD StretchEnd(const BYTE* s, DWORD start, DWORD n, BYTE* peak)
     *peak = top;
     return i;
 }
-

@@ -69,7 +69,7 @@ inline constexpr BYTE PACKING_4BIT = 1;
 inline constexpr int PACKING_LABELS = 11;
 
 inline constexpr BYTE SILENCE_LEVEL = 0x80;
-inline constexpr DWORD MAX_BLOCK_LENGTH = 0xFFFFFF;   // 24-bit length field
+inline constexpr DWORD MAX_BLOCK_LENGTH = 0xFFFFFF;  // 24-bit length field
 inline constexpr DWORD STANDARD_DATA_OFFSET = 26;
 inline constexpr WORD STANDARD_VERSION = 0x010A;
 

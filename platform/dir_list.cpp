@@ -84,7 +84,8 @@ bool WildcardMatch(const std::string& pattern, const std::string& name) { return
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 std::string ExpandHome(const std::string& directory)
@@ -117,7 +118,8 @@ std::vector<DirLine> ListDirectory(const std::string& pattern, bool directories,
         if (IsDirectory(name)) {
             // A subdirectory called "~" must not read as the home directory.
             if (directories)
-                subdirectories.push_back({"[" + name + "]", (name == "~" ? "./~" : name) + "/", DirLineKind::Directory});
+                subdirectories.push_back(
+                    {"[" + name + "]", (name == "~" ? "./~" : name) + "/", DirLineKind::Directory});
         } else if (IsRegularFile(name) && WildcardMatch(pattern, name)) {
             files.push_back({name, name, DirLineKind::File});
         }
@@ -145,7 +147,8 @@ bool FindFirstFile(const std::string& name, std::string* found)
         return true;
     }
     for (const std::string& stored : Names(directory))
-        if ((hidden || stored[0] != '.') && SameNameIgnoringCase(stored, parts.name) && IsRegularFile(directory + stored)) {
+        if ((hidden || stored[0] != '.') && SameNameIgnoringCase(stored, parts.name) &&
+            IsRegularFile(directory + stored)) {
             *found = stored;
             return true;
         }

@@ -39,7 +39,7 @@ struct PendingFile {
 
 std::map<int, PendingFile> pending;  // files opened for saving, by the descriptor written to
 MissingFilePrompt missingPrompt = nullptr;
-int failCountdown[4] = {};  // by FileCall
+int failCountdown[4] = {};     // by FileCall
 constexpr int MAX_LINKS = 40;  // symbolic links followed before a name counts as a loop
 
 // The test seam: whether this call of the kind is the one to fail.
@@ -160,8 +160,8 @@ std::string LinkUnderTemporaryName(int fd, const std::string& directory)
 bool CopyOver(int from, int to, off_t size)
 {
     // Claim the room first where the file system can, so a full disk fails before a byte changes.
-    if (size > 0 && ::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
-        errno != ENOSYS && errno != EINVAL)
+    if (size > 0 && ::fallocate(to, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS &&
+        errno != EINVAL)
         return false;
     off_t in = 0, out = 0;
     while (in < size) {

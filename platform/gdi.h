@@ -25,7 +25,7 @@ struct RECT {
 
 struct DeviceContext;  // a drawing target with its selected objects; defined by the toolkit side
 using HDC = DeviceContext*;
-struct GdiObject;      // a pen, brush, bitmap or icon
+struct GdiObject;  // a pen, brush, bitmap or icon
 using HGDIOBJ = GdiObject*;
 using HPEN = HGDIOBJ;
 using HBRUSH = HGDIOBJ;

@@ -57,7 +57,7 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD size)
     } else {
         // malloc(0) may return nullptr; keep one byte so a zero-sized block is still a block.
         block->bytes = static_cast<BYTE*>((flags & GMEM_ZEROINIT) ? std::calloc(size ? size : 1, 1)
-                                                                   : std::malloc(size ? size : 1));
+                                                                  : std::malloc(size ? size : 1));
     }
     if (!block->bytes) {
         delete block;

@@ -30,13 +30,25 @@ const MenuResource* FindMenuResource(const char* name);
 // A control of a dialog template; positions and sizes are dialog units.
 // Frame is a black rectangle outline without text. GroupBox and Frame only decorate: they take no
 // input, so controls that lie inside them must stay usable.
-enum class DialogItemKind { Static, PushButton, DefPushButton, RadioButton, CheckBox, GroupBox, Edit, ListBox,
-                            ComboBox, ScrollBar, Icon, Frame };
+enum class DialogItemKind {
+    Static,
+    PushButton,
+    DefPushButton,
+    RadioButton,
+    CheckBox,
+    GroupBox,
+    Edit,
+    ListBox,
+    ComboBox,
+    ScrollBar,
+    Icon,
+    Frame
+};
 struct DialogItemResource {
     DialogItemKind kind;
-    int id;            // -1 for controls without an id
+    int id;  // -1 for controls without an id
     const char* text;
-    DWORD style;       // WS_ bits and the kind's own style bits (BS_, ES_, LBS_, CBS_, SS_, SBS_)
+    DWORD style;  // WS_ bits and the kind's own style bits (BS_, ES_, LBS_, CBS_, SS_, SBS_)
     short x, y, cx, cy;
 };
 // Every dialog is modal, with a modal frame, in the system font; `style` says whether it has a

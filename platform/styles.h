@@ -36,8 +36,8 @@ inline constexpr DWORD SS_LEFT = 0x0000;
 inline constexpr DWORD SS_CENTER = 0x0001;
 inline constexpr DWORD SS_RIGHT = 0x0002;
 inline constexpr DWORD SS_ICON = 0x0003;
-inline constexpr DWORD SS_NOPREFIX = 0x0080;       // '&' is shown, not taken for a mnemonic
-inline constexpr DWORD SS_PATHELLIPSIS = 0x8000;   // a path too long is shown cut in its middle
+inline constexpr DWORD SS_NOPREFIX = 0x0080;      // '&' is shown, not taken for a mnemonic
+inline constexpr DWORD SS_PATHELLIPSIS = 0x8000;  // a path too long is shown cut in its middle
 
 // Edits.
 inline constexpr DWORD ES_LEFT = 0x0000;

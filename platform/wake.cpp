@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kMaxHandlers = 8;
+constexpr int MAX_HANDLERS = 8;
 
 struct WakeTable {
     // Made before main, so no raise can meet a descriptor being made.
@@ -20,8 +20,8 @@ struct WakeTable {
     }
     int fd;
     std::atomic<int> count{0};
-    WakeHandler handlers[kMaxHandlers] = {};
-    std::atomic<bool> raised[kMaxHandlers] = {};
+    WakeHandler handlers[MAX_HANDLERS] = {};
+    std::atomic<bool> raised[MAX_HANDLERS] = {};
 };
 WakeTable table;
 
@@ -30,7 +30,7 @@ WakeTable table;
 int AddWakeHandler(WakeHandler handler)
 {
     int id = table.count.load();
-    if (id >= kMaxHandlers)
+    if (id >= MAX_HANDLERS)
         std::abort();
     table.handlers[id] = handler;
     table.count.store(id + 1);

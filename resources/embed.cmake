@@ -13,15 +13,15 @@ foreach(entry IN LISTS entries)
   math(EXPR size "${digits} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
-  string(APPEND arrays "const unsigned char kFile${index}[] = {\n${bytes}0};\n")
-  string(APPEND table "    {\"${name}\", \"${type}\", kFile${index}, ${size}},\n")
+  string(APPEND arrays "const unsigned char FILE_${index}[] = {\n${bytes}0};\n")
+  string(APPEND table "    {\"${name}\", \"${type}\", FILE_${index}, ${size}},\n")
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE "${OUTPUT}.tmp"
   "// Generated from the files in resources/ at build time; do not edit.\n"
   "#include \"resources/embedded.h\"\n\n"
   "namespace {\n${arrays}}  // namespace\n\n"
-  "const EmbeddedFile kEmbeddedFiles[] = {\n${table}};\n"
-  "const std::size_t kEmbeddedFileCount = ${index};\n")
+  "const EmbeddedFile EMBEDDED_FILES[] = {\n${table}};\n"
+  "const std::size_t EMBEDDED_FILE_COUNT = ${index};\n")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.tmp")

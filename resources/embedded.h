@@ -9,5 +9,5 @@ struct EmbeddedFile {
     const unsigned char* bytes;
     std::size_t size;
 };
-extern const EmbeddedFile kEmbeddedFiles[];
-extern const std::size_t kEmbeddedFileCount;
+extern const EmbeddedFile EMBEDDED_FILES[];
+extern const std::size_t EMBEDDED_FILE_COUNT;

@@ -2,10 +2,10 @@
 // and of a file dropped on the window), Save, Save As, Exit and New.
 #include "shell/commands.h"
 #include "platform/controls.h"
+#include "platform/msgbox.h"
 #include "shell/menu_commands.h"
 #include "shell/shell.h"
 #include "shell/sound.h"
-#include "platform/msgbox.h"
 #include "view/file_dialog.h"
 #include "voice/file_name.h"
 #include "voice/image.h"

@@ -1,9 +1,9 @@
 // The Compression menu's commands (61 to 63): Stop, the codec's command, then the repaint.
 #include "codec/pack4.h"
 #include "codec/silence_pack.h"
+#include "platform/window.h"
 #include "shell/commands.h"
 #include "shell/menu_commands.h"
-#include "platform/window.h"
 
 namespace {
 void RunCompression(HWND hwnd, int (*command)())

@@ -28,7 +28,6 @@ bool OnSoundBlock(HWND hwnd)
 // The fraction of pixel x, kept inside the block so that the next indices stay in it.
 float LimitedFraction(int x) { return std::clamp(SelectionFraction(x, xsize), 0.0f, SELECTION_MAX); }
 
-
 // The selection flickers: eight inversions leave it as it was.
 void FlickerSelection()
 {

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 namespace {
-const char* const BITMAP_NAMES[BITMAP_COUNT] = {"BLT0", "BLT1", "BLT2", "BLT3", "BLT4", "BLT5",
+const char* const BITMAP_NAMES[BITMAP_COUNT] = {"BLT0", "BLT1", "BLT2", "BLT3",    "BLT4", "BLT5",
                                                 "BLT6", "BLT7", "BLT8", "SPEAKER", "MICRO"};
 
 HWND Control(const char* cls, const char* text, DWORD style, double x, double y, double w, double h, HWND parent,
@@ -57,8 +57,8 @@ int Init(HWND hwnd)
     hwndblockscroll = Control("scrollbar", nullptr, SBS_HORZ, 0, 0.77 * ys, xs, scrlht, hwnd, ID_BLOCKSCROLL);
     SetAccessibleName(hwndblockscroll, "Blocks");
     hwndbutton[4] = Control("button", "Start", BS_PUSHBUTTON, 0.45 * xs, 0, 0.1 * xs, 0.1 * ys, hwnd, ID_START);
-    hwndstatic = Control("static", nullptr, SS_CENTER, 0.5 * xs - 5 * xchar, 0.88 * ys, 10 * xchar, scrlht, hwnd,
-                         ID_STATIC);
+    hwndstatic =
+        Control("static", nullptr, SS_CENTER, 0.5 * xs - 5 * xchar, 0.88 * ys, 10 * xchar, scrlht, hwnd, ID_STATIC);
     hwndedit = Control("edit", nullptr, ES_CENTER | WS_BORDER, 0.5 * xs - 5 * xchar, 0.88 * ys, 10 * xchar, scrlht,
                        hwnd, ID_EDIT);
     SendMessage(hwndedit, EM_LIMITTEXT, 9, 0);
@@ -71,7 +71,7 @@ int Init(HWND hwnd)
     EnableMenuItem(hMenu, MENU_POS_EFFECTS, MF_BYPOSITION | MF_GRAYED);
     EnableMenuItem(hMenu, MENU_POS_COMPRESSION, MF_BYPOSITION | MF_GRAYED);
 
-    // The directory list pattern: the working directory and "*.voc".
+    // The file dialog first lists the .VOC files where the program was started, the kind it saves by default.
     if (!getcwd(szFileSpec, FILE_NAME_MAX - 7))
         szFileSpec[0] = 0;
     std::size_t n = std::strlen(szFileSpec);

@@ -1,6 +1,6 @@
 // tavro [FILE]: the window program, opening FILE when given. Without a display it says so and ends.
-#include "platform/missing_file_prompt.h"
 #include "platform/application.h"
+#include "platform/missing_file_prompt.h"
 #include "shell/shell.h"
 
 #include <cstdio>

@@ -23,7 +23,7 @@ void DrawTextAt(int x, int y, const char* text, int n)
     ReleaseDC(hWnd, hdc);
 }
 
-// The one-pixel column of the waveform at fraction f, inverted.
+// The play cursor is a one-pixel column at fraction f, inverted, so drawing it again takes it away.
 void InvertColumn(float f)
 {
     const double W = xsize;
@@ -287,7 +287,8 @@ void PositionTimer(HWND)
     if (bPaused)
         return;
     char text[64];
-    std::snprintf(text, sizeof text, "Time %lu Milliseconds      ", static_cast<unsigned long>(DWORD(GetCurrentTime() - dwTime)));
+    std::snprintf(text, sizeof text, "Time %lu Milliseconds      ",
+                  static_cast<unsigned long>(DWORD(GetCurrentTime() - dwTime)));
     DrawTextAt(PositionX(), int((bRecord ? 0.8 : 0.05) * double(ysize)), text, 24);
     if (bBlockOpen && !bClipPlay) {
         InvertColumn(fPlayPos);

@@ -90,8 +90,8 @@ void StartRecording(HWND hwnd, LPARAM)
     lpRecordBuffer = GlobalLock(hRecordBuffer);
     pcmwaveformat = {{WAVE_FORMAT_PCM, 1, DWORD(lSamplingRate), DWORD(lSamplingRate), 1}, 8};
     bEnd = 0;  // cleared before the open, so that a Stop ahead of its notice is kept
-    MMRESULT r = waveInOpen(&hwavein, idwavein, &pcmwaveformat.wf, reinterpret_cast<DWORD_PTR>(hwnd), 0,
-                            CALLBACK_WINDOW);
+    MMRESULT r =
+        waveInOpen(&hwavein, idwavein, &pcmwaveformat.wf, reinterpret_cast<DWORD_PTR>(hwnd), 0, CALLBACK_WINDOW);
     if (r != MMSYSERR_NOERROR) {
         FreeRecordBuffer();
         MessageBeep(MB_ICONEXCLAMATION);

@@ -5,6 +5,7 @@
 #include "shell/window_globals.h"
 
 // Each once; all start zeroed. Positions (lpRepeatStart) are byte offsets into the image.
+// clang-format off
 #define SOUND_GLOBALS(X)                                                                             \
     X(DWORD, lpRepeatStart)   /* the head of the block after the repeat start */                     \
     X(WORD, wRepeatBlock)     /* index of the repeat start block */                                  \
@@ -18,6 +19,7 @@
     X(HGLOBAL, hRecordBuffer) X(BYTE*, lpRecordBuffer) /* the capture buffer */                      \
     X(DWORD, dwDataLength)    /* bytes recorded until now */                                         \
     X(BOOL, bStopAtOpen)      /* a Stop in this device cycle: the open notice returns its buffer */
+// clang-format on
 
 #define DECLARE_SOUND_GLOBAL(type, name) extern type name;
 SOUND_GLOBALS(DECLARE_SOUND_GLOBAL)
@@ -42,13 +44,13 @@ bool OpenOutputDevice(HWND hwnd, const char* caption, bool beep = false);
 int RecordData();
 
 // Commands.
-void Play(HWND hwnd, LPARAM);           // 1
-void Stop(HWND hwnd, LPARAM);           // 2
-void Record(HWND hwnd, LPARAM);         // 3
-void Pause(HWND hwnd, LPARAM);          // 4
-void StartRecording(HWND hwnd, LPARAM); // 7
-void PlayClipboard(HWND hwnd, LPARAM);  // 25
-void About(HWND hwnd, LPARAM);          // 52
+void Play(HWND hwnd, LPARAM);            // 1
+void Stop(HWND hwnd, LPARAM);            // 2
+void Record(HWND hwnd, LPARAM);          // 3
+void Pause(HWND hwnd, LPARAM);           // 4
+void StartRecording(HWND hwnd, LPARAM);  // 7
+void PlayClipboard(HWND hwnd, LPARAM);   // 25
+void About(HWND hwnd, LPARAM);           // 52
 
 // The About box, run while its sound plays (or without it), and the end of its sound.
 void RunAboutBox(HWND hwnd);

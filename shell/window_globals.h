@@ -9,9 +9,11 @@
 #include "view/window_globals.h"
 
 // Each global once; every one starts zeroed (no device, no buffer, empty records).
+// clang-format off
 #define SHELL_GLOBALS(X)                                                                           \
     X(HGLOBAL, hWaveHdr) X(WAVEHDR*, lpWaveHdr) X(HWND, hwndNextViewer) X(WAVEHEADER, waveheader)  \
     X(HWAVEOUT, hwaveout) X(HWAVEIN, hwavein) X(PCMWAVEFORMAT, pcmwaveformat)
+// clang-format on
 
 #define DECLARE_SHELL_GLOBAL(type, name) extern type name;
 SHELL_GLOBALS(DECLARE_SHELL_GLOBAL)

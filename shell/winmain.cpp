@@ -38,9 +38,9 @@ BOOL StartMainWindow(HINSTANCE hInstance, HINSTANCE hPrevInstance)
             return FALSE;
         }
     }
-    hWnd = CreateWindow(MAIN_CLASS_NAME, MAIN_CAPTION, WS_OVERLAPPEDWINDOW, 20, 20,
-                        GetSystemMetrics(SM_CXFULLSCREEN) - 40, GetSystemMetrics(SM_CYFULLSCREEN) - 40, nullptr, 0,
-                        hInst);
+    hWnd =
+        CreateWindow(MAIN_CLASS_NAME, MAIN_CAPTION, WS_OVERLAPPEDWINDOW, 20, 20, GetSystemMetrics(SM_CXFULLSCREEN) - 40,
+                     GetSystemMetrics(SM_CYFULLSCREEN) - 40, nullptr, 0, hInst);
     if (!hWnd)
         return FALSE;
     DragAcceptFiles(hWnd, TRUE);

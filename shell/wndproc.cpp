@@ -104,7 +104,7 @@ bool OnHScroll(HWND hwnd, WPARAM wParam, LPARAM lParam)
     return true;
 }
 
-// The mouse handlers, each followed by the default handling.
+// The program acts on the mouse without claiming the message, so the default procedure still gets it.
 template <void (*handle)(HWND, LPARAM)>
 bool OnMouse(HWND hwnd, WPARAM, LPARAM lParam)
 {
@@ -112,7 +112,7 @@ bool OnMouse(HWND hwnd, WPARAM, LPARAM lParam)
     return true;
 }
 
-// The viewer chain's messages, each followed by the default handling.
+// The chain is passed on by the program itself; the default procedure still gets the message after it.
 template <void (*handle)(HWND, WPARAM, LPARAM)>
 bool OnClipboardChain(HWND hwnd, WPARAM wParam, LPARAM lParam)
 {
@@ -126,7 +126,7 @@ bool OnTimer(HWND hwnd, WPARAM, LPARAM)
     return true;
 }
 
-// The wave devices' notices, each followed by the default handling.
+// A device notice is only news to the program: the default procedure still gets it after it.
 template <void (*handle)(HWND)>
 bool OnDevice(HWND hwnd, WPARAM, LPARAM)
 {

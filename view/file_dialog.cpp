@@ -232,14 +232,9 @@ BOOL FILEOPENDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         if (code == BN_CLICKED)
             TypeChosen(dialog, int(wParam));
         return TRUE;
-    case ID_FILE_OK:
-        Ok(dialog);
-        return TRUE;
-    case ID_FILE_CANCEL:
-        Cancel(dialog);
-        return TRUE;
-    default:
-        return FALSE;
+    case ID_FILE_OK: Ok(dialog); return TRUE;
+    case ID_FILE_CANCEL: Cancel(dialog); return TRUE;
+    default: return FALSE;
     }
 }
 

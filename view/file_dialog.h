@@ -15,6 +15,6 @@ int DoFileOpenDlg(HINSTANCE instance, HWND owner, char* szFileSpecIn, const char
                   char* szFilePathOut, char* szFileNameOut);
 BOOL FILEOPENDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-extern char szDefExt[5];           // tried after a typed name that is not found
-extern UINT wFileAttr;             // listing attributes
+extern char szDefExt[5];             // tried after a typed name that is not found
+extern UINT wFileAttr;               // listing attributes
 extern char curpath[FILE_NAME_MAX];  // the current directory when the dialog opened

@@ -46,11 +46,11 @@ void PaintWindow(HWND hwnd)
         MoveWindow(hwndbutton[4], int(0.45 * W), int(0.03 * H), int(0.1 * W), int(0.1 * H), TRUE);
         MoveWindow(hwndbigedit, int(0.25 * W), int(0.85 * H), xsize / 2, int(0.14 * H), TRUE);
 
-        DrawBitmap(hdc, hbBlt[9], int(W / 16), int(0.2 * H));
+        DrawBitmap(hdc, hbBlt[BITMAP_SPEAKER], int(W / 16), int(0.2 * H));
         BITMAP micro{};
-        if (hbBlt[10])
-            GetObject(hbBlt[10], sizeof micro, &micro);
-        DrawBitmap(hdc, hbBlt[10], int((W - micro.bmWidth) - W / 16), int(0.2 * H));
+        if (hbBlt[BITMAP_MICRO])
+            GetObject(hbBlt[BITMAP_MICRO], sizeof micro, &micro);
+        DrawBitmap(hdc, hbBlt[BITMAP_MICRO], int((W - micro.bmWidth) - W / 16), int(0.2 * H));
 
         const int x0 = int(0.25 * W - 2), y0 = int(0.03 * H - 2);
         const int x1 = int(0.75 * W + 2), y1 = int(0.37 * H + 2);

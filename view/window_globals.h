@@ -8,9 +8,11 @@
 #include "platform/window.h"
 
 inline constexpr int BUTTON_COUNT = 5;
-inline constexpr int BITMAP_COUNT = 11;
+// hbBlt: the block tiles "BLT0".."BLT8" by block type, then the transport pictures.
+inline constexpr int BITMAP_SPEAKER = 9, BITMAP_MICRO = 10, BITMAP_COUNT = 11;
 
 // Each global once; every one starts zeroed (null handles, no size yet).
+// clang-format off
 #define VIEW_GLOBALS(X, ARRAY)                                                                  \
     X(HINSTANCE, hInst) X(HINSTANCE, hPInst) X(HMENU, hMenu)                                    \
     X(WORD, xsize) X(WORD, ysize)  /* client size of the last repaint */                        \
@@ -24,6 +26,7 @@ inline constexpr int BITMAP_COUNT = 11;
     X(HWND, hwndbigedit)           /* id 10: message text edit */                               \
     ARRAY(HBITMAP, hbBlt, BITMAP_COUNT)  /* "BLT0".."BLT8", "SPEAKER", "MICRO" */               \
     X(HPEN, hpDGreenPen)
+// clang-format on
 
 #define DECLARE_VIEW_GLOBAL(type, name) extern type name;
 #define DECLARE_VIEW_ARRAY(type, name, n) extern type name[n];

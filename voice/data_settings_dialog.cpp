@@ -79,9 +79,7 @@ BOOL DATASETTINGSDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
         Apply(dialog);
         EndDialog(dialog, 1);
         return TRUE;
-    case ID_DATA_CANCEL:
-        EndDialog(dialog, 0);
-        return TRUE;
+    case ID_DATA_CANCEL: EndDialog(dialog, 0); return TRUE;
     default: return FALSE;
     }
 }

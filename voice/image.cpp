@@ -11,11 +11,13 @@
 
 // Each value of the document state once, with its start value: the definitions and the reset are
 // both made from it.
+// clang-format off
 #define DOCUMENT_STATE(X)                                                                                 \
     X(DWORD, spDataBlockHeader, 0) X(DWORD, bpDataBytes, 0) X(DWORD, lpEndData, 0) X(DWORD, spDBHeader, 0) \
     X(WORD, wCurrentBlock, 0) X(WORD, wBlockCount, 0) X(LONG, lFileLength, 0) X(LONG, lSamplingRate, 11050) \
     X(BYTE, bPackingFormat, 0) X(BYTE, bBlockType, 0) X(WORD, wFilePos, 0) X(BOOL, bDataFileLoaded, 0)     \
     X(BOOL, bDataSaved, 1) X(BOOL, bVocFile, 0) X(BOOL, bWavFile, 0)
+// clang-format on
 
 #define DEFINE_VALUE(type, name, start) type name = start;
 DOCUMENT_STATE(DEFINE_VALUE)
@@ -23,7 +25,7 @@ DOCUMENT_STATE(DEFINE_VALUE)
 
 HGLOBAL hMemoryData = nullptr;
 
-// The file names start empty.
+// No file is named until one is opened or saved, so the first Save asks for a name.
 char szFileName[FILE_NAME_MAX];
 char szFilePath[FILE_NAME_MAX];
 char szLastFile[FILE_NAME_MAX];
@@ -37,7 +39,7 @@ const char* const szPackingLabel[PACKING_LABELS] = {
 };
 
 const char* const szBlockCaption[BLOCK_TYPES] = {
-    "End of file block", "Data Block",         "Data Block",       "Silence Block",     "Marker Block",
+    "End of file block", "Data Block",         "Data Block",       "Silence Block",      "Marker Block",
     "Message Block",     "Repeat Start Block", "Repeat End Block", "Unknown block type",
 };
 

@@ -11,7 +11,7 @@
 #include <string>
 
 namespace {
-constexpr DWORD FRONT_SPACE = 32;       // standard header + a data block's 6-byte head
+constexpr DWORD FRONT_SPACE = 32;  // standard header + a data block's 6-byte head
 constexpr DWORD FIRST_BLOCK_SAMPLES = MAX_BLOCK_LENGTH - 2;
 constexpr long long MAX_FILE = 0x7FFFFFFFLL - 0x10000;  // lFileLength is signed 32 bits
 
@@ -139,7 +139,7 @@ bool ReadWaveLayout(FileWindow& file, DWORD length, WaveLayout* w)
 // What the head of a .WAV file says. ReadVoiceData keeps it in the image's front space, beside the
 // samples it read behind it, until SetPointers writes the header there.
 struct WaveHead {
-    BOOL found = 0;     // "RIFF" size "WAVE", a format chunk and a data chunk
+    BOOL found = 0;  // "RIFF" size "WAVE", a format chunk and a data chunk
     WaveLayout layout;
     DWORD samples = 0;  // the sample bytes the file really holds, read behind the front space
 };
@@ -250,7 +250,7 @@ int ReadVoiceData()
     DWORD total = static_cast<DWORD>(lFileLength);
     // A .VOC in one read of its whole length into the image, the kernel copying it in a single
     // pass; the samples of a .WAV or .SND straight to where the image holds them.
-    bool read = bVocFile ? total == 0 || _lread(file, image, total) != FILE_IO_ERROR
+    bool read = bVocFile   ? total == 0 || _lread(file, image, total) != FILE_IO_ERROR
                 : bWavFile ? ReadWave(file, total, image)
                            : ReadSamples(file, image, total);
     if (!read) {

@@ -25,9 +25,9 @@ constexpr unsigned long long MAX_WAVE_SAMPLES = 0xFFFFFFFFULL - 36;
 struct Writer {
     static constexpr int GATHER = 32;
     HFILE file;
-    DWORD total = 0;   // bytes taken since the last reset (the sample bytes after the header)
+    DWORD total = 0;                // bytes taken since the last reset (the sample bytes after the header)
     unsigned long long offset = 0;  // bytes queued for the file
-    DWORD staged = 0;  // bytes in the staging buffer, to follow `offset`
+    DWORD staged = 0;               // bytes in the staging buffer, to follow `offset`
     bool failed = false;
     FilePiece queue[GATHER];
     int queued = 0;
@@ -116,13 +116,11 @@ void WriteSamples(Writer& out, const BYTE* silence)
             if (payload > 2)
                 out.Write(head + 6, payload - 2);
             break;
-        case BLOCK_CONTINUATION:
-            out.Write(head + 4, payload);
-            break;
+        case BLOCK_CONTINUATION: out.Write(head + 4, payload); break;
         case BLOCK_SILENCE:
             if (length >= 3)
-                WriteSilence(out, silence, SilenceSamples(static_cast<WORD>(head[4] | head[5] << 8), head[6],
-                                                          lSamplingRate));
+                WriteSilence(out, silence,
+                             SilenceSamples(static_cast<WORD>(head[4] | head[5] << 8), head[6], lSamplingRate));
             break;
         case BLOCK_REPEAT_START:
             repeats = length >= 2 ? static_cast<LONG>(head[4] | head[5] << 8) : 0;
@@ -192,12 +190,8 @@ unsigned long long SavedSampleBytes()
         DWORD payload = next - p > 4 ? next - p - 4 : 0;
         unsigned long long bytes = 0;
         switch (head[0]) {
-        case BLOCK_DATA:
-            bytes = payload > 2 ? payload - 2 : 0;
-            break;
-        case BLOCK_CONTINUATION:
-            bytes = payload;
-            break;
+        case BLOCK_DATA: bytes = payload > 2 ? payload - 2 : 0; break;
+        case BLOCK_CONTINUATION: bytes = payload; break;
         case BLOCK_SILENCE:
             if (length >= 3)
                 bytes = SilenceSamples(static_cast<WORD>(head[4] | head[5] << 8), head[6], lSamplingRate);
@@ -213,8 +207,7 @@ unsigned long long SavedSampleBytes()
                 repeats = 0;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         total = SaturatingAdd(total, bytes);
         section = SaturatingAdd(section, bytes);

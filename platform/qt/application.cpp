@@ -18,7 +18,7 @@
 namespace {
 bool quitTaken = false;
 int quitCode = 0;
-bool inMessageLoop = false;  // only the message loop ends at the quit message
+bool inMessageLoop = false;               // only the message loop ends at the quit message
 std::atomic<bool> deliveryQueued{false};  // one queued delivery takes every post made before it
 
 void DeliverPosted()

@@ -7,9 +7,9 @@
 #include "platform/resources.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,7 +64,7 @@ std::pair<qsizetype, qsizetype> BeyondLimit(const QString& before, const QString
 }
 
 // Without a limit from the program, what the user may type into a one-line edit.
-constexpr int kDefaultTypingLimit = 32767;
+constexpr int DEFAULT_TYPING_LIMIT = 32767;
 
 // Holds the user's typing and pasting in a one-line edit to its limit.
 class TypingLimit : public QValidator {
@@ -74,7 +74,7 @@ public:
     {
         NativeWindow* n = Native(hwnd_);
         if (n && !programChange) {
-            auto [from, count] = BeyondLimit(before_, text, n->textLimit > 0 ? n->textLimit : kDefaultTypingLimit);
+            auto [from, count] = BeyondLimit(before_, text, n->textLimit > 0 ? n->textLimit : DEFAULT_TYPING_LIMIT);
             if (count > 0) {
                 text.remove(from, count);
                 cursor = int(from);
@@ -92,6 +92,7 @@ private:
 class EditControl : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
+
 protected:
     void focusInEvent(QFocusEvent* e) override
     {
@@ -150,6 +151,7 @@ private:
 class ListControl : public QListWidget {
 public:
     using QListWidget::QListWidget;
+
 protected:
     void focusInEvent(QFocusEvent* e) override
     {
@@ -166,6 +168,7 @@ protected:
 class PathLabel : public QLabel {
 public:
     using QLabel::QLabel;
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -202,6 +205,7 @@ public:
             }
         });
     }
+
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override
     {
@@ -209,6 +213,7 @@ protected:
         if (HWND h = HandleOf(this); Native(h))
             SendScroll(h, SB_ENDSCROLL, Native(h)->scrollPos);
     }
+
 private:
     void Action(int action)
     {
@@ -500,7 +505,7 @@ QWidget* MakeStatic(HWND, const char* text, DWORD style, QWidget* parent)
     QString shown = LabelText(style, FromText(text));
     QLabel* label = path ? new PathLabel(shown, parent) : new QLabel(shown, parent);
     DWORD align = style & 0x0F;
-    label->setAlignment(align == SS_CENTER ? Qt::AlignHCenter | Qt::AlignTop
+    label->setAlignment(align == SS_CENTER  ? Qt::AlignHCenter | Qt::AlignTop
                         : align == SS_RIGHT ? Qt::AlignRight | Qt::AlignTop
                                             : Qt::AlignLeft | Qt::AlignTop);
     label->setWordWrap(!path);

@@ -7,20 +7,20 @@
 #include "platform/qt/native.h"
 #include "platform/resources.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QRadioButton>
-#include <QCheckBox>
-#include <QAbstractButton>
 #include <QPushButton>
+#include <QRadioButton>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 void (*dialogHook)(HWND) = nullptr;
@@ -77,9 +77,11 @@ ItemClass ClassOf(const DialogItemResource& item)
     case DialogItemKind::PushButton: return {"button", (item.style & ~BS_TYPEMASK) | BS_PUSHBUTTON};
     case DialogItemKind::DefPushButton: return {"button", (item.style & ~BS_TYPEMASK) | BS_DEFPUSHBUTTON};
     case DialogItemKind::RadioButton:
-        return {"button", (own & BS_TYPEMASK) == BS_AUTORADIOBUTTON ? item.style : (item.style & ~BS_TYPEMASK) | BS_RADIOBUTTON};
+        return {"button",
+                (own & BS_TYPEMASK) == BS_AUTORADIOBUTTON ? item.style : (item.style & ~BS_TYPEMASK) | BS_RADIOBUTTON};
     case DialogItemKind::CheckBox:
-        return {"button", (own & BS_TYPEMASK) == BS_AUTOCHECKBOX ? item.style : (item.style & ~BS_TYPEMASK) | BS_CHECKBOX};
+        return {"button",
+                (own & BS_TYPEMASK) == BS_AUTOCHECKBOX ? item.style : (item.style & ~BS_TYPEMASK) | BS_CHECKBOX};
     case DialogItemKind::GroupBox: return {"button", (item.style & ~BS_TYPEMASK) | BS_GROUPBOX};
     case DialogItemKind::Edit: return {"edit", item.style | WS_BORDER};
     case DialogItemKind::ListBox: return {"listbox", item.style};
@@ -168,8 +170,9 @@ const DialogItemResource* LabelOf(const DialogResource& dialog, const DialogItem
             continue;
         bool sameColumn = item.x < control.x + control.cx && control.x < item.x + item.cx;
         int gap = control.y - (item.y + item.cy);
-        if (sameColumn && gap >= -1 && gap <= 16 && (!best || gap < bestGap ||
-                                                     (gap == bestGap && std::abs(item.x - control.x) < std::abs(best->x - control.x)))) {
+        if (sameColumn && gap >= -1 && gap <= 16 &&
+            (!best || gap < bestGap ||
+             (gap == bestGap && std::abs(item.x - control.x) < std::abs(best->x - control.x)))) {
             best = &item;
             bestGap = gap;
         }
@@ -181,7 +184,8 @@ const DialogItemResource* LabelOf(const DialogResource& dialog, const DialogItem
 void NameByLabel(const DialogResource& resource, const std::vector<HWND>& controls)
 {
     for (std::size_t i = 0; i < resource.items.size(); ++i) {
-        const DialogItemResource* label = TakesInput(resource.items[i].kind) ? LabelOf(resource, resource.items[i]) : nullptr;
+        const DialogItemResource* label =
+            TakesInput(resource.items[i].kind) ? LabelOf(resource, resource.items[i]) : nullptr;
         NativeWindow* c = Native(controls[i]);
         NativeWindow* l = label ? Native(controls[std::size_t(label - resource.items.data())]) : nullptr;
         if (!c || !l)
@@ -205,7 +209,8 @@ LONG GetDialogBaseUnits()
     // The mean width of the letters, which the templates were laid out with, so that texts fit
     // the places the templates give them.
     QFontMetrics metrics(LayerFont());
-    const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return MAKELONG((letters / 26 + 1) / 2, metrics.height());
 }
 
@@ -251,7 +256,8 @@ int DialogBox(HINSTANCE, const char* name, HWND owner, DLGPROC proc)
                                     geometry.width(), geometry.height(), dialog, item.id, nullptr);
         controls.push_back(control);
         if ((item.kind == DialogItemKind::Static || item.kind == DialogItemKind::RadioButton ||
-             item.kind == DialogItemKind::CheckBox) && control)
+             item.kind == DialogItemKind::CheckBox) &&
+            control)
             FitOneLine(control, geometry, 2 * by);
         if (item.kind == DialogItemKind::Static && control)
             FitWrapped(control, geometry, 2 * by);
@@ -319,7 +325,10 @@ int GetDlgCtrlID(HWND control) { return IsWindow(control) ? control->id : 0; }
 
 BOOL SetDlgItemText(HWND dialog, int id, const char* text) { return SetWindowText(GetDlgItem(dialog, id), text); }
 
-int GetDlgItemText(HWND dialog, int id, char* buffer, int max) { return GetWindowText(GetDlgItem(dialog, id), buffer, max); }
+int GetDlgItemText(HWND dialog, int id, char* buffer, int max)
+{
+    return GetWindowText(GetDlgItem(dialog, id), buffer, max);
+}
 
 BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned)
 {

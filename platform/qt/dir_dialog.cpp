@@ -1,6 +1,6 @@
 // DlgDirList and DlgDirSelect through the dialog calls; the listing itself is dir_list's.
-#include "platform/controls.h"
 #include "platform/dir_dialog.h"
+#include "platform/controls.h"
 #include "platform/dir_list.h"
 
 #include <cstring>

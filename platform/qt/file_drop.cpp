@@ -61,8 +61,7 @@ protected:
         // Taken as a copy, so that the program the file comes from never deletes it. Entering is
         // decided by the kind alone: a drag refused there gets no moves.
         if (path.empty() || !(drag->possibleActions() & Qt::CopyAction) ||
-            (e->type() != QEvent::DragEnter &&
-             (RefusesInput(hwnd_) || !SendMessage(hwnd_, WM_QUERYDROPFILES, 0, 0)))) {
+            (e->type() != QEvent::DragEnter && (RefusesInput(hwnd_) || !SendMessage(hwnd_, WM_QUERYDROPFILES, 0, 0)))) {
             drag->ignore();
             return true;
         }

@@ -18,7 +18,7 @@ struct DeviceContext {
     COLORREF text = RGB(0, 0, 0);
     QPoint position;
     bool clipped = false;
-    QRect clip;  // a painting DC draws only inside the update region's bounding box
+    QRect clip;   // a painting DC draws only inside the update region's bounding box
     QRect drawn;  // what a client-area DC has changed (a paint's erased box too), shown at its release
 };
 
@@ -113,7 +113,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     bool erase = n->updateErase;
     n->update = QRect();
     n->updateErase = false;
-    ps->rcPaint = update.isEmpty() ? RECT{} : RECT{update.left(), update.top(), update.right() + 1, update.bottom() + 1};
+    ps->rcPaint =
+        update.isEmpty() ? RECT{} : RECT{update.left(), update.top(), update.right() + 1, update.bottom() + 1};
     ps->fErase = FALSE;
     ps->hdc = NewDC(hwnd);
     ps->hdc->clipped = true;
@@ -244,7 +245,8 @@ BOOL InvertRect(HDC hdc, const RECT* rect)
     QImage* image = Target(hdc);
     if (!image || !rect)
         return FALSE;
-    QRect r = QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)).intersected(Bounds(hdc, image));
+    QRect r =
+        QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)).intersected(Bounds(hdc, image));
     for (int y = r.top(); y <= r.bottom() && !r.isEmpty(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image->scanLine(y));
         for (int x = r.left(); x <= r.right(); ++x)
@@ -292,8 +294,14 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
         return nullptr;
     HGDIOBJ old = nullptr;
     switch (object->kind) {
-    case GdiObject::Pen: old = hdc->pen; hdc->pen = object; break;
-    case GdiObject::Brush: old = hdc->brush; hdc->brush = object; break;
+    case GdiObject::Pen:
+        old = hdc->pen;
+        hdc->pen = object;
+        break;
+    case GdiObject::Brush:
+        old = hdc->brush;
+        hdc->brush = object;
+        break;
     case GdiObject::Bitmap:
         if (hdc->window)
             return nullptr;

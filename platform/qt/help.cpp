@@ -5,15 +5,15 @@
 #include "platform/qt/test_seam.h"
 #include "platform/resources.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
-#include <QScrollBar>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
-#include <QTextBrowser>
-#include <QAbstractTextDocumentLayout>
 #include <QUrl>
 
 #include <cmath>

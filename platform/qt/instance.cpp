@@ -21,7 +21,7 @@ InstanceObject thisInstance{0};
 InstanceObject previousInstance{0};
 bool detected = false;
 HINSTANCE previous = nullptr;
-int lockFd = -1;  // held for the whole run by the first copy
+int lockFd = -1;                       // held for the whole run by the first copy
 std::list<WindowClassEntry> borrowed;  // module classes this copy uses without registering them
 std::list<GdiObject> borrowedObjects;  // their brushes and icons, which live as long as this copy
 

@@ -4,8 +4,8 @@
 #include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
-#include "platform/window.h"
 #include "platform/qt/text.h"
+#include "platform/window.h"
 
 #include <QColor>
 #include <QFont>
@@ -25,8 +25,22 @@ class QMenuBar;
 class QTimer;
 class QWidget;
 
-enum class NativeKind { Frame, PushButton, RadioButton, CheckBox, GroupBox, BlackFrame, ScrollBar, Static, Icon, Edit, MultiEdit,
-                        ListBox, ComboBox, Dialog };
+enum class NativeKind {
+    Frame,
+    PushButton,
+    RadioButton,
+    CheckBox,
+    GroupBox,
+    BlackFrame,
+    ScrollBar,
+    Static,
+    Icon,
+    Edit,
+    MultiEdit,
+    ListBox,
+    ComboBox,
+    Dialog
+};
 
 struct WindowClassEntry {
     WNDCLASS wc;

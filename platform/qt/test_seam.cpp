@@ -4,13 +4,12 @@
 #include "platform/qt/instance.h"
 #include "platform/qt/native.h"
 
-#include <QAccessible>
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QAccessible>
 #include <QAction>
-#include <QCheckBox>
-#include <QRadioButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -20,7 +19,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QAbstractButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -159,8 +158,8 @@ QImage ShownClientPixels(HWND hwnd)
         return QImage();
     QWidget* top = n->client->window();
     const QPoint at = n->client->mapTo(top, QPoint(0, 0));
-    const QPixmap shown = n->client->screen()->grabWindow(top->winId(), at.x(), at.y(), n->client->width(),
-                                                          n->client->height());
+    const QPixmap shown =
+        n->client->screen()->grabWindow(top->winId(), at.x(), at.y(), n->client->width(), n->client->height());
     return shown.toImage().convertToFormat(QImage::Format_RGB32);
 }
 

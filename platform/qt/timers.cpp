@@ -1,6 +1,6 @@
 // Window timers over QTimer, and the millisecond clock.
-#include "platform/timer.h"
 #include "platform/qt/native.h"
+#include "platform/timer.h"
 
 #include <QTimer>
 

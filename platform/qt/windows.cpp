@@ -1,8 +1,8 @@
 // Window classes and windows: the main window as a Qt frame with menu bar and client area,
 // placement, visibility, texts, focus, the update region and WM_PAINT, and the system metrics.
-#include "platform/qt/native.h"
-#include "platform/qt/instance.h"
 #include "platform/drop.h"
+#include "platform/qt/instance.h"
+#include "platform/qt/native.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -349,11 +349,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
         if ((wParam & 0xFFF0) == SC_CLOSE)
             SendMessage(hwnd, WM_CLOSE, 0, 0);
         return 0;
-    case WM_CLOSE:
-        DestroyWindow(hwnd);
-        return 0;
-    case WM_QUERYDROPFILES:
-        return 1;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_QUERYDROPFILES: return 1;
     case WM_PAINT:
         // Whatever the window procedure left invalid is erased and validated, so that it is
         // not asked for again; after a paint of its own nothing is left and nothing is done.
@@ -363,8 +360,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
             EndPaint(hwnd, &ps);
         }
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -433,8 +429,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
         n->widget->update();
         return TRUE;
     }
-    QRect r = rect ? QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1))
-                   : n->backing.rect();
+    QRect r =
+        rect ? QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)) : n->backing.rect();
     AddToUpdate(hwnd, r, erase);
     return TRUE;
 }
@@ -575,13 +571,9 @@ int GetSystemMetrics(int index)
     QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
     switch (index) {
     case SM_CYHSCROLL:
-    case SM_CXVSCROLL:
-        return style ? style->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
-    case SM_CXFULLSCREEN:
-        return avail.width();
-    case SM_CYFULLSCREEN:
-        return avail.height() - (style ? style->pixelMetric(QStyle::PM_TitleBarHeight) : 20);
-    default:
-        return 0;
+    case SM_CXVSCROLL: return style ? style->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
+    case SM_CXFULLSCREEN: return avail.width();
+    case SM_CYFULLSCREEN: return avail.height() - (style ? style->pixelMetric(QStyle::PM_TitleBarHeight) : 20);
+    default: return 0;
     }
 }

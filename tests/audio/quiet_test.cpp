@@ -73,11 +73,11 @@ std::vector<std::string> EnvironmentWithout(const std::string& name)
 
 // Whether this build runs under a sanitizer.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
+constexpr bool SANITIZED = true;
 #elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(thread_sanitizer) || __has_feature(address_sanitizer);
+constexpr bool SANITIZED = __has_feature(thread_sanitizer) || __has_feature(address_sanitizer);
 #else
-constexpr bool kSanitized = false;
+constexpr bool SANITIZED = false;
 #endif
 
 // The machine's own configuration may load sound server plugins, which are not built for the
@@ -86,7 +86,7 @@ constexpr bool kSanitized = false;
 // tests give PortAudio a configuration of their own; this one runs in the builds without them.
 TEST(QuietStart, NoNoiseWithTheSystemConfiguration)
 {
-    if (kSanitized)
+    if (SANITIZED)
         GTEST_SKIP() << "the system's sound plugins are not built for the sanitizers";
     int status = -1;
     EXPECT_EQ(ProbeOutput(EnvironmentWithout("ALSA_CONFIG_PATH"), &status), "");

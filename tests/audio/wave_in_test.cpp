@@ -90,7 +90,8 @@ TEST_F(WaveInTest, ResetReturnsTheBufferWithTheBytesRecordedSoFar)
     EXPECT_EQ(data.lParam, reinterpret_cast<LPARAM>(&hdr));
     EXPECT_GE(data.bytesRecorded, 20000u);
     EXPECT_LT(data.bytesRecorded, buffer.size());
-    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 20000), Bytes(CaptureSource().begin(), CaptureSource().begin() + 20000));
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 20000),
+              Bytes(CaptureSource().begin(), CaptureSource().begin() + 20000));
     EXPECT_EQ((waveInGetPosition(h, &t, sizeof t), t.u.cb), 0u) << "reset starts the count again";
 
     // A buffer of length 0 comes back at once when capture runs.

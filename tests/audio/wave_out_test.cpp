@@ -61,7 +61,8 @@ TEST_F(WaveOutTest, ConsecutiveBlocksPlayInOrderThroughOneStream)
         EXPECT_EQ(OpenOutputStreams(), 1u) << "the stream stays for the next block";
     }
     ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_CLOSE) == 2; }));
-    EXPECT_EQ(Messages(), (std::vector<UINT>{MM_WOM_OPEN, MM_WOM_DONE, MM_WOM_CLOSE, MM_WOM_OPEN, MM_WOM_DONE, MM_WOM_CLOSE}));
+    EXPECT_EQ(Messages(),
+              (std::vector<UINT>{MM_WOM_OPEN, MM_WOM_DONE, MM_WOM_CLOSE, MM_WOM_OPEN, MM_WOM_DONE, MM_WOM_CLOSE}));
     ExpectAllPosted();
 
     CloseIdleWaveStreams();
@@ -290,7 +291,7 @@ TEST_F(WaveOutTest, DoneArrivesInAModalLoopRunFromOpen)
 // A silence block is timed by opening the device again and again with empty buffers.
 TEST_F(WaveOutTest, ManyShortCyclesShareOneStream)
 {
-    constexpr int kCycles = 40;
+    constexpr int CYCLES = 40;
     WAVEHDR hdr{};
     Bytes none;
     HWAVEOUT h = nullptr;
@@ -302,14 +303,14 @@ TEST_F(WaveOutTest, ManyShortCyclesShareOneStream)
             EXPECT_EQ(waveOutUnprepareHeader(h, &hdr, sizeof hdr), MMSYSERR_NOERROR);
             EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
             EXPECT_EQ(OpenOutputStreams(), 1u);
-            if (++cycles < kCycles)
+            if (++cycles < CYCLES)
                 h = Open(11025);
         }
     };
     h = Open(11025);
-    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_CLOSE) == kCycles; }));
-    EXPECT_EQ(Count(MM_WOM_OPEN), static_cast<std::size_t>(kCycles));
-    EXPECT_EQ(Count(MM_WOM_DONE), static_cast<std::size_t>(kCycles));
+    ASSERT_TRUE(PumpUntil([&] { return Count(MM_WOM_CLOSE) == CYCLES; }));
+    EXPECT_EQ(Count(MM_WOM_OPEN), static_cast<std::size_t>(CYCLES));
+    EXPECT_EQ(Count(MM_WOM_DONE), static_cast<std::size_t>(CYCLES));
     for (std::size_t i = 0; i < log_.size(); ++i)
         EXPECT_EQ(log_[i].message, (std::vector<UINT>{MM_WOM_OPEN, MM_WOM_DONE, MM_WOM_CLOSE})[i % 3]) << i;
     ExpectAllPosted();

@@ -2,9 +2,9 @@
 // image's invariants block by block, save it as .VOC, .WAV and .SND and check what was written.
 // FUZZ_KIND ("voc", "wav" or "snd") chooses the kind the input is loaded as.
 #include "include/brelm31.h"
-#include "shell/state.h"
 #include "platform/memory.h"
 #include "platform/msgbox.h"
+#include "shell/state.h"
 #include "voice/image.h"
 #include "voice/load.h"
 #include "voice/save.h"

@@ -3,7 +3,7 @@
 #include "tests/support/window_fixture.h"
 
 namespace {
-const Bytes kDataBlock = {BLOCK_DATA, 5, 0, 0, 131, 0, 10, 20, 30};  // three samples at 8000 Hz
+const Bytes DATA_BLOCK = {BLOCK_DATA, 5, 0, 0, 131, 0, 10, 20, 30};  // three samples at 8000 Hz
 
 Bytes Header()
 {
@@ -46,7 +46,7 @@ protected:
     // A saved document of one data block with the terminator current.
     void LoadDataBlock()
     {
-        Load(Join({Header(), kDataBlock, {BLOCK_END}}), "one.voc", true);
+        Load(Join({Header(), DATA_BLOCK, {BLOCK_END}}), "one.voc", true);
         wCurrentBlock = 1;
     }
 };
@@ -58,7 +58,7 @@ TEST_P(InsertTypeTest, GoesInFrontOfTheCurrentBlockWithItsFirstContent)
     LoadDataBlock();
     ChooseType(GetParam().type);
     SendMessage(hWnd, WM_COMMAND, CMD_INSERTBLOCK, 0);
-    EXPECT_EQ(CurrentImage(), Join({Header(), kDataBlock, GetParam().block, {BLOCK_END}}));
+    EXPECT_EQ(CurrentImage(), Join({Header(), DATA_BLOCK, GetParam().block, {BLOCK_END}}));
     EXPECT_EQ(bBlockType, GetParam().type);
     EXPECT_EQ(wBlockCount, 3);
     EXPECT_EQ(wCurrentBlock, 1) << "the new block is the current one";
@@ -106,8 +106,8 @@ TEST_F(BlockCommandTest, InsertIntoNoDocumentMakesUntitled)
         Bytes image;
         WORD blocks;
     };
-    for (const Case& c : {Case{1, Join({Header(), {1, 3, 0, 0, 131, 0, 0x80, 0}}), 2},
-                          Case{0, Join({Header(), {0, 0}}), 1}}) {
+    for (const Case& c :
+         {Case{1, Join({Header(), {1, 3, 0, 0, 131, 0, 0x80, 0}}), 2}, Case{0, Join({Header(), {0, 0}}), 1}}) {
         SCOPED_TRACE(c.type);
         bDataSaved = 1;  // the last round's document goes without a question
         SendMessage(hWnd, WM_COMMAND, CMD_NEW, 0);

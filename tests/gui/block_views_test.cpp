@@ -1,9 +1,9 @@
 // The file overview, the block information and the overview scroll bar: tiles and the current
 // tile's mark from pixels, each block type's labels and value control, picking a tile and the
 // write-back of typed values, scrolling the overview.
+#include "view/block_views.h"
 #include "platform/resources.h"
 #include "tests/support/view_fixture.h"
-#include "view/block_views.h"
 
 #include <QMimeData>
 #include <QScrollBar>
@@ -56,7 +56,6 @@ Bytes EveryType()
         .Build();
 }
 }  // namespace
-
 
 TEST_F(BlockViewTest, OverviewShowsOneTilePerBlockWithTheCurrentOneInverted)
 {
@@ -149,10 +148,11 @@ TEST_F(BlockViewTest, OverviewScrollBarMovesTheFirstShownBlock)
         WORD pos;
     };
     const Step steps[] = {
-        {SB_BOTTOM, 0, 290},     {SB_LINEDOWN, 0, 290}, {SB_PAGEUP, 0, 217}, {SB_LINEUP, 0, 216},
-        {SB_PAGEDOWN, 0, 289},   {SB_PAGEDOWN, 0, 290}, {SB_TOP, 0, 0},      {SB_LINEUP, 0, 0},
-        {SB_PAGEUP, 0, 0},       {SB_PAGEDOWN, 0, 73},  {SB_THUMBTRACK, 120, 120},
-        {SB_THUMBPOSITION, 7, 7}, {SB_ENDSCROLL, 99, 7},
+        {SB_BOTTOM, 0, 290},   {SB_LINEDOWN, 0, 290},     {SB_PAGEUP, 0, 217},
+        {SB_LINEUP, 0, 216},   {SB_PAGEDOWN, 0, 289},     {SB_PAGEDOWN, 0, 290},
+        {SB_TOP, 0, 0},        {SB_LINEUP, 0, 0},         {SB_PAGEUP, 0, 0},
+        {SB_PAGEDOWN, 0, 73},  {SB_THUMBTRACK, 120, 120}, {SB_THUMBPOSITION, 7, 7},
+        {SB_ENDSCROLL, 99, 7},
     };
     for (const Step& s : steps) {
         SendMessage(hWnd, WM_HSCROLL, s.code, MAKELONG(s.thumb, ID_BLOCKSCROLL));

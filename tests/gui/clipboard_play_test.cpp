@@ -27,9 +27,8 @@ void Watch(UINT message, WPARAM, LPARAM)
     deviceMessages.push_back(message);
     if (message == MM_WOM_OPEN) {
         const BYTE* p = reinterpret_cast<const BYTE*>(lpWaveHdr->lpData);
-        opened.push_back({pcmwaveformat.wf.nSamplesPerSec, pcmwaveformat.wf.nAvgBytesPerSec,
-                          pcmwaveformat.wf.nChannels, pcmwaveformat.wBitsPerSample,
-                          Bytes(p, p + lpWaveHdr->dwBufferLength)});
+        opened.push_back({pcmwaveformat.wf.nSamplesPerSec, pcmwaveformat.wf.nAvgBytesPerSec, pcmwaveformat.wf.nChannels,
+                          pcmwaveformat.wBitsPerSample, Bytes(p, p + lpWaveHdr->dwBufferLength)});
     } else {
         MMTIME position{TIME_BYTES, {0}};
         waveOutGetPosition(hwaveout, &position, sizeof position);

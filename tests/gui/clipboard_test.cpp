@@ -1,16 +1,16 @@
 // The Edit menu's clipboard commands over the real (offscreen) system clipboard: what Copy and
 // Cut put there, what Paste and Merge take from there, the selection and the menu afterwards,
 // data from other programs, and the window following the clipboard's changes.
+#include "platform/clipboard.h"
 #include "edit/clipboard_edit.h"
 #include "edit/selection_math.h"
-#include "platform/clipboard.h"
 #include "tests/support/view_fixture.h"
 
 #include <QMimeData>
 
 namespace {
-constexpr std::size_t kFirstSample = 26 + 4 + 2;
-constexpr const char* kWaveTypes[] = {"audio/wav", "audio/x-wav", "audio/vnd.wave"};
+constexpr std::size_t FIRST_SAMPLE = 26 + 4 + 2;
+constexpr const char* WAVE_TYPES[] = {"audio/wav", "audio/x-wav", "audio/vnd.wave"};
 
 Bytes Ramp(std::size_t n)
 {
@@ -48,7 +48,7 @@ Bytes ClipboardBytes(const char* type)
     return Bytes(b.begin(), b.end());
 }
 
-Bytes SamplesOf(const Bytes& image, std::size_t n) { return Slice(image, kFirstSample, kFirstSample + n); }
+Bytes SamplesOf(const Bytes& image, std::size_t n) { return Slice(image, FIRST_SAMPLE, FIRST_SAMPLE + n); }
 }  // namespace
 
 class ClipboardTest : public BlockViewTest {
@@ -94,7 +94,7 @@ TEST_F(ClipboardTest, CopyPutsTheStretchUnderEveryWaveTypeAndLeavesScreenAndSele
     const Bytes expected = WaveData(Slice(samples, 250, 500));
     ASSERT_EQ(expected.size(), 44u + 250);
     EXPECT_EQ(expected[4], 286 & 0xFF) << "wavechunksize k + 36";
-    for (const char* type : kWaveTypes)
+    for (const char* type : WAVE_TYPES)
         EXPECT_EQ(ClipboardBytes(type), expected) << type;
     EXPECT_TRUE(bClipFull);
     for (UINT id : {23, 24, 25, 26})
@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ClipboardTest, OtherProgramsWaveTypesPasteAndTheirCountComesFromWavechunksize)
 {
-    for (const char* type : kWaveTypes) {
+    for (const char* type : WAVE_TYPES) {
         Open({10, 20});
         // datal says 1, wavechunksize 3: three samples come in.
         Bytes data = WaveData({1, 2, 3});
@@ -262,13 +262,12 @@ TEST_P(HostileDataTest, IsRefusedWithTheMemoryMessageAndChangesNothing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Foreign, HostileDataTest,
-    ::testing::Values(HostileCase{"ClaimsMoreThanItHolds", WaveData({1, 2, 3}, 8000, 36 + 4)},
-                      HostileCase{"ChunkSizeBelow36", WaveData({1, 2, 3}, 8000, 35)},
-                      HostileCase{"ShorterThanAHeader", Bytes{'R', 'I', 'F', 'F', 40, 0, 0, 0}},
-                      HostileCase{"Empty", Bytes{}}),
-    [](const ::testing::TestParamInfo<HostileCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Foreign, HostileDataTest,
+                         ::testing::Values(HostileCase{"ClaimsMoreThanItHolds", WaveData({1, 2, 3}, 8000, 36 + 4)},
+                                           HostileCase{"ChunkSizeBelow36", WaveData({1, 2, 3}, 8000, 35)},
+                                           HostileCase{"ShorterThanAHeader", Bytes{'R', 'I', 'F', 'F', 40, 0, 0, 0}},
+                                           HostileCase{"Empty", Bytes{}}),
+                         [](const ::testing::TestParamInfo<HostileCase>& row) { return std::string(row.param.name); });
 
 TEST_F(ClipboardTest, PasteThatWouldPassTheBlockLengthFieldIsRefused)
 {

@@ -3,7 +3,7 @@
 #include "tests/support/window_fixture.h"
 
 namespace {
-constexpr std::size_t kHead = 26;
+constexpr std::size_t HEAD = 26;
 
 Bytes Ramp(std::size_t n)
 {
@@ -28,11 +28,11 @@ protected:
         PumpEvents();
     }
     int Beeps() const { return MessageBeepCount() - beepsBefore_; }
-    static BYTE PackingByte() { return CurrentImage()[kHead + 5]; }
+    static BYTE PackingByte() { return CurrentImage()[HEAD + 5]; }
     static DWORD FirstBlockLength()
     {
         Bytes image = CurrentImage();
-        return image[kHead + 1] | image[kHead + 2] << 8 | image[kHead + 3] << 16;
+        return image[HEAD + 1] | image[HEAD + 2] << 8 | image[HEAD + 3] << 16;
     }
     int beepsBefore_ = 0;
 };
@@ -44,7 +44,7 @@ TEST_F(CompressionCommandTest, PackingHalvesTheBlockAndUnpackingRestoresItsLengt
     EXPECT_EQ(PackingByte(), PACKING_4BIT);
     EXPECT_EQ(bPackingFormat, PACKING_4BIT);
     EXPECT_EQ(FirstBlockLength(), 2u + 1 + 100) << "a reference sample and two codes a byte";
-    EXPECT_EQ(lFileLength, LONG(kHead + 4 + 103 + 6 + 1));
+    EXPECT_EQ(lFileLength, LONG(HEAD + 4 + 103 + 6 + 1));
     EXPECT_FALSE(bDataSaved);
     EXPECT_EQ(Count(CMD_STOP), 1);
     EXPECT_EQ(Beeps(), 0);
@@ -91,11 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"PackWithoutDocument", CMD_PACK4, {}, "Can't pack data!"},
         RefusalCase{"PackMarker", CMD_PACK4, ImageBuilder().Marker(1).End().Build(), "Can't pack data!"},
-        RefusalCase{"PackPacked", CMD_PACK4, ImageBuilder().Data(131, 1, {128, 0x11}).End().Build(), "Can't pack data!"},
+        RefusalCase{"PackPacked", CMD_PACK4, ImageBuilder().Data(131, 1, {128, 0x11}).End().Build(),
+                    "Can't pack data!"},
         RefusalCase{"PackEmptyBlock", CMD_PACK4, ImageBuilder().Data(131, 0, {}).End().Build(), "Can't pack data!"},
-        RefusalCase{"PackContinuation", CMD_PACK4, ImageBuilder().Continuation({1, 2}).End().Build(), "Can't pack data!"},
+        RefusalCase{"PackContinuation", CMD_PACK4, ImageBuilder().Continuation({1, 2}).End().Build(),
+                    "Can't pack data!"},
         RefusalCase{"UnpackWithoutDocument", CMD_UNPACK, {}, "Can't unpack data!"},
-        RefusalCase{"UnpackUnpacked", CMD_UNPACK, ImageBuilder().Data(131, 0, {1, 2}).End().Build(), "Can't unpack data!"},
+        RefusalCase{"UnpackUnpacked", CMD_UNPACK, ImageBuilder().Data(131, 0, {1, 2}).End().Build(),
+                    "Can't unpack data!"},
         RefusalCase{"UnpackSilence", CMD_UNPACK, ImageBuilder().Silence(100, 131).End().Build(), "Can't unpack data!"},
         RefusalCase{"SilencePackPacked", CMD_SILENCEPACK, ImageBuilder().Data(131, 1, {128, 0x11}).End().Build(),
                     "Can't silence-pack data!"}),
@@ -127,7 +130,8 @@ TEST_F(CompressionCommandTest, SilencePackingSplitsTheBlockAroundALongRun)
     lSamplingRate = 8000;  // as opening the block sets it
     Run(CMD_SILENCEPACK);
     Bytes head = Ramp(10);
-    EXPECT_EQ(CurrentImage(), ImageBuilder().Data(131, 0, head).Raw(BLOCK_SILENCE, {40, 0, 131}).Data(131, 0, tail).End().Build());
+    EXPECT_EQ(CurrentImage(),
+              ImageBuilder().Data(131, 0, head).Raw(BLOCK_SILENCE, {40, 0, 131}).Data(131, 0, tail).End().Build());
     EXPECT_EQ(wBlockCount, 4);
     EXPECT_EQ(wCurrentBlock, 0);
     EXPECT_FALSE(bDataSaved);

@@ -37,7 +37,7 @@ Bytes FiveBlocks()
 {
     return ImageBuilder().Data(156, 1, {1, 2}).Silence(100, 156).Data(156, 0, {7, 8, 9}).Marker(5).End().Build();
 }
-constexpr DWORD kSilenceHead = 26 + 8, kDataHead = kSilenceHead + 7;
+constexpr DWORD SILENCE_HEAD = 26 + 8, DATA_HEAD = SILENCE_HEAD + 7;
 }  // namespace
 
 class DataFileTest : public WindowTest {
@@ -99,9 +99,9 @@ TEST_F(DataFileTest, TypedRatesAreKeptInRangeAndWrittenAsTimeConstants)
         BYTE tc;
     };
     const Case cases[] = {
-        {"8000", 8000, 131},  {"11025", 11025, 166}, {"22222", 22222, 211}, {"22223", 22222, 211},
-        {"99999", 22222, 211}, {"3906", 3906, 0},    {"3905", 3906, 0},     {"-8000", 3906, 0},
-        {"abc", 3906, 0},     {" 9000", 9000, 145},  {"80x0", 3906, 0},     {"12y", 3906, 0},
+        {"8000", 8000, 131},   {"11025", 11025, 166}, {"22222", 22222, 211}, {"22223", 22222, 211},
+        {"99999", 22222, 211}, {"3906", 3906, 0},     {"3905", 3906, 0},     {"-8000", 3906, 0},
+        {"abc", 3906, 0},      {" 9000", 9000, 145},  {"80x0", 3906, 0},     {"12y", 3906, 0},
     };
     for (WORD block : {WORD(1), WORD(2)}) {
         for (const Case& c : cases) {
@@ -116,9 +116,9 @@ TEST_F(DataFileTest, TypedRatesAreKeptInRangeAndWrittenAsTimeConstants)
             Bytes image = CurrentImage();
             Bytes expected = FiveBlocks();
             if (block == 1)
-                expected[kSilenceHead + 6] = c.tc;
+                expected[SILENCE_HEAD + 6] = c.tc;
             else
-                expected[kDataHead + 4] = c.tc;
+                expected[DATA_HEAD + 4] = c.tc;
             EXPECT_EQ(image, expected);
             EXPECT_FALSE(bDataSaved);
             EXPECT_TRUE(Enabled(CMD_SAVE));
@@ -141,7 +141,7 @@ TEST_F(DataFileTest, PackingIsOnlyRelabelledOnADataBlockAndLeftOffASilenceBlock)
         EXPECT_TRUE(bDataSettingsChanged);
         Bytes expected = FiveBlocks();
         if (block == 2)
-            expected[kDataHead + 5] = 1;  // the samples stay as they were
+            expected[DATA_HEAD + 5] = 1;  // the samples stay as they were
         EXPECT_EQ(CurrentImage(), expected);
         EXPECT_TRUE(Enabled(CMD_SAVE));
     }

@@ -1,7 +1,7 @@
 // Modal dialogs from the templates, driven by control id while their procedure runs.
 #include "platform/controls.h"
-#include "platform/resources.h"
 #include "platform/qt/native.h"
+#include "platform/resources.h"
 #include "tests/support/dialog_items.h"
 #include "tests/support/window_fixture.h"
 
@@ -219,9 +219,15 @@ TEST_F(DialogTest, DialogItemNumbersReadAsWritten)
         UINT value;
     };
     const Case cases[] = {
-        {"42", FALSE, TRUE, 42},     {"  17 ", FALSE, TRUE, 17},  {"-5", TRUE, TRUE, UINT(-5)},
-        {"-5", FALSE, FALSE, 0},     {"4x", FALSE, FALSE, 0},     {"", FALSE, FALSE, 0},
-        {"4294967295", FALSE, TRUE, 4294967295u}, {"4294967296", FALSE, FALSE, 0}, {"2147483648", TRUE, FALSE, 0},
+        {"42", FALSE, TRUE, 42},
+        {"  17 ", FALSE, TRUE, 17},
+        {"-5", TRUE, TRUE, UINT(-5)},
+        {"-5", FALSE, FALSE, 0},
+        {"4x", FALSE, FALSE, 0},
+        {"", FALSE, FALSE, 0},
+        {"4294967295", FALSE, TRUE, 4294967295u},
+        {"4294967296", FALSE, FALSE, 0},
+        {"2147483648", TRUE, FALSE, 0},
         {"-2147483648", TRUE, TRUE, 0x80000000u},
     };
     std::vector<std::pair<BOOL, UINT>> results;
@@ -250,7 +256,8 @@ TEST_F(DialogTest, DialogItemNumbersReadAsWritten)
 
 TEST_F(DialogTest, OneLineTextsShowWhole)
 {
-    for (const char* name : {"ABOUTBOX", "AMPLIFY", "ECHO", "FILTER", "DATASETTINGS", "INSERTBLOCK", "OPENFILE", "SETTINGSBOX"}) {
+    for (const char* name :
+         {"ABOUTBOX", "AMPLIFY", "ECHO", "FILTER", "DATASETTINGS", "INSERTBLOCK", "OPENFILE", "SETTINGSBOX"}) {
         const DialogResource* resource = FindDialogResource(name);
         ASSERT_NE(resource, nullptr) << name;
         std::vector<std::string> cut;
@@ -265,7 +272,8 @@ TEST_F(DialogTest, OneLineTextsShowWhole)
                     cut.push_back(resource->items[i].text);
         });
         // A procedure that leaves every control to the layer; the unattended driver ends it.
-        DialogBox(hInst, name, hWnd, [](HWND, UINT message, WPARAM, LPARAM) -> BOOL { return message == WM_INITDIALOG; });
+        DialogBox(hInst, name, hWnd,
+                  [](HWND, UINT message, WPARAM, LPARAM) -> BOOL { return message == WM_INITDIALOG; });
         EXPECT_EQ(cut, std::vector<std::string>{}) << name;
     }
 }
@@ -319,10 +327,11 @@ TEST_F(DialogTest, WrappedTextsShowEveryLine)
 // the dialog is being shown.
 TEST_F(DialogTest, EndingOnTheFirstFocusEndsTheDialog)
 {
-    const int result = DialogBox(hInst, "ECHO", hWnd, [](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> BOOL {
-        if (message == WM_COMMAND && int(wParam) == ID_ECHO_LENGTH && HIWORD(lParam) == EN_SETFOCUS)
-            EndDialog(dialog, 7);
-        return message == WM_INITDIALOG;
-    });
+    const int result =
+        DialogBox(hInst, "ECHO", hWnd, [](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> BOOL {
+            if (message == WM_COMMAND && int(wParam) == ID_ECHO_LENGTH && HIWORD(lParam) == EN_SETFOCUS)
+                EndDialog(dialog, 7);
+            return message == WM_INITDIALOG;
+        });
     EXPECT_EQ(result, 7);
 }

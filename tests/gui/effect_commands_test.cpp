@@ -1,18 +1,18 @@
 // The Effects commands through their dialogs: the parameters each dialog sets, its keys, Cancel,
 // the samples afterwards, the menu, and the progress text's place and colours.
-#include "edit/effects.h"
 #include "shell/effect_commands.h"
+#include "edit/effects.h"
 #include "tests/support/view_fixture.h"
 
 namespace {
-constexpr std::size_t kFirstSample = 26 + 4 + 2;
+constexpr std::size_t FIRST_SAMPLE = 26 + 4 + 2;
 
 Bytes DataImage(const Bytes& samples) { return ImageBuilder().Data(131, 0, samples).End().Build(); }
 
 Bytes SamplesNow()
 {
     Bytes image = CurrentImage();
-    return Bytes(image.begin() + kFirstSample, image.end() - 1);
+    return Bytes(image.begin() + FIRST_SAMPLE, image.end() - 1);
 }
 
 bool IsChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) != 0; }
@@ -87,13 +87,13 @@ TEST_P(AmplifyValueTest, SetsTheVolumeFromDirectionAndPercentage)
     EXPECT_EQ(bIncrease, !c.decrease);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialog, AmplifyValueTest,
-    ::testing::Values(AmplifyCase{"IncreaseHundred", false, "100", 2.0f}, AmplifyCase{"DecreaseQuarter", true, "25", 0.75f},
-                      AmplifyCase{"DecreasePastZero", true, "150", 0.0f},
-                      AmplifyCase{"MinusTurnsIncrease", false, "-25", 0.75f},
-                      AmplifyCase{"HeldToThreeCharacters", false, "1000", 2.0f}),
-    [](const ::testing::TestParamInfo<AmplifyCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dialog, AmplifyValueTest,
+                         ::testing::Values(AmplifyCase{"IncreaseHundred", false, "100", 2.0f},
+                                           AmplifyCase{"DecreaseQuarter", true, "25", 0.75f},
+                                           AmplifyCase{"DecreasePastZero", true, "150", 0.0f},
+                                           AmplifyCase{"MinusTurnsIncrease", false, "-25", 0.75f},
+                                           AmplifyCase{"HeldToThreeCharacters", false, "1000", 2.0f}),
+                         [](const ::testing::TestParamInfo<AmplifyCase>& row) { return std::string(row.param.name); });
 
 TEST_F(EffectCommandTest, AmplifyEnterChecksIncreaseEscapeChecksDecreaseAndNeitherEnds)
 {
@@ -351,7 +351,8 @@ TEST_F(EffectCommandTest, AnEffectLeavesItsBlankUntilTheRepaintDrawsTheLongerWav
     QueueDialogDriver([](HWND dialog) { DrivePress(dialog, ID_AMPLIFY_OK); });
     SendMessage(hWnd, WM_COMMAND, CMD_AMPLIFY, 0);
     const int y = int(0.05 * ysize);
-    EXPECT_EQ(ClientPixel(hWnd, xsize / 2 - 7 * xchar + 1, y + 1), RGB(255, 255, 255)) << "the blank, before the repaint";
+    EXPECT_EQ(ClientPixel(hWnd, xsize / 2 - 7 * xchar + 1, y + 1), RGB(255, 255, 255))
+        << "the blank, before the repaint";
     PumpEvents();
     EXPECT_EQ(ClientPixel(hWnd, xsize / 2 - 7 * xchar + 1, y + 1), TEAL) << "the repaint erased it";
 }

@@ -1,9 +1,9 @@
 // The Open/Save file dialog driven by control id: listing, browsing by entry, list and buttons,
 // choosing existing and new files, the file type, Cancel, odd names and names too long.
+#include "view/file_dialog.h"
 #include "platform/controls.h"
 #include "platform/qt/native.h"
 #include "tests/support/window_fixture.h"
-#include "view/file_dialog.h"
 
 #include <QListWidget>
 
@@ -68,7 +68,8 @@ protected:
         fs::create_directories(songs_ / "Sub");
         fs::create_directories(dir_ / "home");
         ::setenv("HOME", (dir_ / "home").c_str(), 1);
-        for (const char* name : {"test.voc", "SONG.VOC", "loud.WAV", "quiet.wav", "raw.snd", ".hidden.voc", "notes.txt"})
+        for (const char* name :
+             {"test.voc", "SONG.VOC", "loud.WAV", "quiet.wav", "raw.snd", ".hidden.voc", "notes.txt"})
             Touch(songs_ / name);
         Touch(songs_ / "Sub" / "inner.voc");
         SetPattern((songs_.string() + "/*.voc").c_str());
@@ -192,8 +193,8 @@ TEST_F(FileDialogTest, TypedDirectoriesAndPatternsBrowse)
 {
     struct Case {
         const char* typed;
-        fs::path directory;  // shown in label 17 afterwards
-        const char* entry;   // the entry afterwards
+        fs::path directory;   // shown in label 17 afterwards
+        const char* entry;    // the entry afterwards
         const char* pattern;  // szFileSpec afterwards
         int beeps;
     };
@@ -316,8 +317,8 @@ TEST_F(FileDialogTest, TheListSelectsAndDoubleClicksBrowseAndChoose)
             const char* line;
             fs::path directory;
         };
-        for (const Step& s : {Step{"[Sub]", songs_ / "Sub"}, Step{"[..]", songs_}, Step{"[~]", dir_ / "home"},
-                              Step{"[/]", "/"}}) {
+        for (const Step& s :
+             {Step{"[Sub]", songs_ / "Sub"}, Step{"[..]", songs_}, Step{"[~]", dir_ / "home"}, Step{"[/]", "/"}}) {
             DriveDoubleClick(dialog, ID_FILE_LIST, IndexOf(dialog, s.line));
             EXPECT_EQ(Text(dialog, ID_FILE_DIRECTORY), s.directory.string()) << s.line;
             EXPECT_EQ(Text(dialog, ID_FILE_ENTRY), "*.voc") << s.line;
@@ -434,7 +435,8 @@ TEST_F(FileDialogTest, NamesTooLongForTheBuffersAreRefusedWithABeep)
         const Step steps[] = {
             {"select", [&] { DriveSelect(dialog, ID_FILE_LIST, IndexOf(dialog, line)); }},
             {"double click", [&] { DriveDoubleClick(dialog, ID_FILE_LIST, IndexOf(dialog, line)); }},
-            {"directory typed", [&] {
+            {"directory typed",
+             [&] {
                  DriveSetText(dialog, ID_FILE_ENTRY, (std::string(79, 'e') + "/").c_str());
                  DrivePress(dialog, ID_FILE_OK);
              }},

@@ -30,14 +30,14 @@ void PrintTo(const Outcome& o, std::ostream* os)
     *os << "; boxes";
     for (const std::string& b : o.boxes)
         *os << " \"" << b << "\"";
-    *os << "; loaded " << o.loaded << " saved " << o.saved << " voc " << o.voc << " wav " << o.wav << " file "
-        << o.path << o.name << " length " << o.length << " image bytes " << o.image.size();
+    *os << "; loaded " << o.loaded << " saved " << o.saved << " voc " << o.voc << " wav " << o.wav << " file " << o.path
+        << o.name << " length " << o.length << " image bytes " << o.image.size();
 }
 
 Outcome Now()
 {
-    Outcome o{CommandsSeen(), {}, bDataFileLoaded != 0, bDataSaved != 0, bVocFile != 0, bWavFile != 0,
-              szFilePath, szFileName, lFileLength, {}};
+    Outcome o{CommandsSeen(), {},         bDataFileLoaded != 0, bDataSaved != 0, bVocFile != 0,
+              bWavFile != 0,  szFilePath, szFileName,           lFileLength,     {}};
     for (const auto& box : MessageBoxLog())
         o.boxes.push_back(box.text);
     if (const BYTE* bytes = ImageBytes(); bytes && bDataFileLoaded)
@@ -66,10 +66,11 @@ struct Opened {
 };
 void PrintTo(const Opened& c, std::ostream* os) { *os << c.name; }
 
-const Bytes kVoc = ImageBuilder().Data(131, 0, {1, 2, 3, 4}).End().Build();
+const Bytes VOC = ImageBuilder().Data(131, 0, {1, 2, 3, 4}).End().Build();
 // A .WAV of 3 samples at 8000 Hz.
-const Bytes kWav = {'R', 'I', 'F', 'F', 39, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,
-                    0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0, 'd', 'a', 't', 'a', 3, 0, 0, 0, 10, 20, 30};
+const Bytes WAV = {'R', 'I', 'F', 'F', 39,  0,   0,   0,   'W',  'A',  'V', 'E', 'f',  'm',  't', ' ',
+                   16,  0,   0,   0,   1,   0,   1,   0,   0x40, 0x1F, 0,   0,   0x40, 0x1F, 0,   0,
+                   1,   0,   8,   0,   'd', 'a', 't', 'a', 3,    0,    0,   0,   10,   20,   30};
 }  // namespace
 
 class FileDropTest : public WindowTest {
@@ -126,20 +127,19 @@ TEST_P(DropOpensTest, AsTheCommandLinesFileIsOpened)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DropOpensTest,
-    ::testing::Values(Opened{"Voc", "song.voc", kVoc, false, 0},
-                      Opened{"WavByItsExtension", "TUNE.WAV", kWav, false, 0},
+    ::testing::Values(Opened{"Voc", "song.voc", VOC, false, 0}, Opened{"WavByItsExtension", "TUNE.WAV", WAV, false, 0},
                       Opened{"SndByItsExtension", "raw.snd", {128, 130, 126}, false, 0},
-                      Opened{"OtherNamesAsVoc", "song.data", kVoc, false, 0},
-                      Opened{"NameThatIsNotUtf8", "caf\xe9 & co.voc", kVoc, false, 0},
+                      Opened{"OtherNamesAsVoc", "song.data", VOC, false, 0},
+                      Opened{"NameThatIsNotUtf8", "caf\xe9 & co.voc", VOC, false, 0},
                       Opened{"BadFileGetsItsMessage", "bad.voc", {'n', 'o', 't', ' ', 'V', 'O', 'C'}, false, 0},
-                      Opened{"AfterTheSaveQuestionAnsweredNo", "song.voc", kVoc, true, IDNO},
-                      Opened{"NotAfterTheSaveQuestionCancelled", "song.voc", kVoc, true, IDCANCEL}),
+                      Opened{"AfterTheSaveQuestionAnsweredNo", "song.voc", VOC, true, IDNO},
+                      Opened{"NotAfterTheSaveQuestionCancelled", "song.voc", VOC, true, IDCANCEL}),
     [](const ::testing::TestParamInfo<Opened>& c) { return std::string(c.param.name); });
 
 TEST_F(FileDropTest, OpensTheFileAndAsksFirstWhenTheDocumentIsChanged)
 {
     LoadDocument(false);
-    const std::string path = Write("song.voc", kVoc);
+    const std::string path = Write("song.voc", VOC);
     QueueMessageBoxAnswer(IDNO);
     Cleared();
     ASSERT_TRUE(DragOver(hWnd, *Files({FileUrl(path)}), true));
@@ -147,7 +147,7 @@ TEST_F(FileDropTest, OpensTheFileAndAsksFirstWhenTheDocumentIsChanged)
     EXPECT_EQ(Now().boxes, std::vector<std::string>{"File mine.voc not saved. Save now?"});
     EXPECT_TRUE(bDataFileLoaded);
     EXPECT_STREQ(szFileName, "song.voc");
-    EXPECT_EQ(Now().image, kVoc);
+    EXPECT_EQ(Now().image, VOC);
 }
 
 TEST_F(FileDropTest, RefusedDragsChangeNothing)
@@ -178,8 +178,8 @@ TEST_F(FileDropTest, RefusedDragsChangeNothing)
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        Write("song.voc", kVoc);
-        Write("other.voc", kVoc);
+        Write("song.voc", VOC);
+        Write("other.voc", VOC);
         std::filesystem::create_directory(dir_ / "folder.voc");
         LoadDocument(false);
         c.state();
@@ -195,7 +195,7 @@ TEST_F(FileDropTest, RefusedDragsChangeNothing)
 TEST_F(FileDropTest, ADragThatMayOnlyMoveTheFileIsRefused)
 {
     // Taking a move would have the file manager delete the file.
-    const std::string song = Write("song.voc", kVoc);
+    const std::string song = Write("song.voc", VOC);
     const auto data = Files({FileUrl(song)});
     NativeWindow* n = Native(hWnd);
     const QPoint at = n->client->geometry().center();
@@ -211,7 +211,7 @@ TEST_F(FileDropTest, ADragThatMayOnlyMoveTheFileIsRefused)
 
 TEST_F(FileDropTest, NothingIsDroppedWhileADialogIsUp)
 {
-    const std::string song = Write("song.voc", kVoc);
+    const std::string song = Write("song.voc", VOC);
     const auto data = Files({FileUrl(song)});
     bool taken = true;
     QueueDialogDriver([&](HWND dialog) {

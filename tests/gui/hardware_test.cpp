@@ -38,7 +38,7 @@ std::string OutputVersionText(UINT id)
     return text;
 }
 
-const std::vector<std::string> kEntries = {"<none>", "default", "spare"};
+const std::vector<std::string> ENTRIES = {"<none>", "default", "spare"};
 }  // namespace
 
 class HardwareTest : public WindowTest {
@@ -67,8 +67,8 @@ TEST_F(HardwareTest, ListsOpenOnTheChosenDevicesWithTheirVersions)
     EXPECT_EQ(DialogLog(), std::vector<std::string>{"SETTINGSBOX"});
     EXPECT_EQ(wNumIn, 2);
     EXPECT_EQ(wNumOut, 2);
-    EXPECT_EQ(in.entries, kEntries);
-    EXPECT_EQ(out.entries, kEntries);
+    EXPECT_EQ(in.entries, ENTRIES);
+    EXPECT_EQ(out.entries, ENTRIES);
     EXPECT_EQ(in.selected, 1);
     EXPECT_EQ(out.selected, 2);
     const std::string version = OutputVersionText(1);

@@ -46,11 +46,16 @@ TEST_F(HelpMenuTest, DialogInputsAreNamedByTheirLabels)
         const char* name;
     };
     const Case cases[] = {
-        {"DATASETTINGS", ID_DATA_RATE, "Sampling Rate"},       {"DATASETTINGS", ID_DATA_PACKING, "Packing Format"},
-        {"DATASETTINGS", ID_DATA_OK, "Ok"},                    {"DATASETTINGS", ID_DATA_CANCEL, "Cancel"},
-        {"INSERTBLOCK", ID_INSERT_TYPE, "Block Type"},         {"ECHO", ID_ECHO_COUNT, "Number of Echoes:"},
-        {"FILTER", ID_FILTER_LEVEL, "Filter Level:"},          {"OPENFILE", ID_FILE_ENTRY, "Open File Name:"},
-        {"OPENFILE", ID_FILE_LIST, "Files in"},                {"SETTINGSBOX", ID_DEVICE_INPUTS, "Input Device:"},
+        {"DATASETTINGS", ID_DATA_RATE, "Sampling Rate"},
+        {"DATASETTINGS", ID_DATA_PACKING, "Packing Format"},
+        {"DATASETTINGS", ID_DATA_OK, "Ok"},
+        {"DATASETTINGS", ID_DATA_CANCEL, "Cancel"},
+        {"INSERTBLOCK", ID_INSERT_TYPE, "Block Type"},
+        {"ECHO", ID_ECHO_COUNT, "Number of Echoes:"},
+        {"FILTER", ID_FILTER_LEVEL, "Filter Level:"},
+        {"OPENFILE", ID_FILE_ENTRY, "Open File Name:"},
+        {"OPENFILE", ID_FILE_LIST, "Files in"},
+        {"SETTINGSBOX", ID_DEVICE_INPUTS, "Input Device:"},
         {"SETTINGSBOX", ID_DEVICE_OUTPUTS, "Output Device:"},
     };
     for (const Case& c : cases) {

@@ -7,19 +7,21 @@
 class MenuStateTest;
 
 namespace {
-const UINT kItems[] = {CMD_OPEN, CMD_SAVE, CMD_SAVEAS, CMD_EXIT, CMD_NEW, CMD_CUT, CMD_COPY, CMD_PASTE, CMD_MERGE,
-                       CMD_PLAYCLIP, CMD_CLEARCLIP, CMD_INSERTBLOCK, CMD_DELETEBLOCK, CMD_HARDWARE, CMD_DATAFILE,
-                       CMD_INVERT, CMD_ECHO, CMD_AMPLIFY, CMD_FILTER, CMD_FADEIN, CMD_FADEOUT, CMD_HELP, CMD_ABOUT,
-                       CMD_PACK4, CMD_UNPACK, CMD_SILENCEPACK};
-constexpr UINT kPopups = 6;
+const UINT ITEMS[] = {CMD_OPEN,        CMD_SAVE,       CMD_SAVEAS,   CMD_EXIT,     CMD_NEW,       CMD_CUT,
+                      CMD_COPY,        CMD_PASTE,      CMD_MERGE,    CMD_PLAYCLIP, CMD_CLEARCLIP, CMD_INSERTBLOCK,
+                      CMD_DELETEBLOCK, CMD_HARDWARE,   CMD_DATAFILE, CMD_INVERT,   CMD_ECHO,      CMD_AMPLIFY,
+                      CMD_FILTER,      CMD_FADEIN,     CMD_FADEOUT,  CMD_HELP,     CMD_ABOUT,     CMD_PACK4,
+                      CMD_UNPACK,      CMD_SILENCEPACK};
+constexpr UINT POPUPS = 6;
 
 // What start-up leaves enabled with no wave data on the clipboard.
-const std::set<UINT> kStartItems = {CMD_OPEN, CMD_EXIT, CMD_NEW, CMD_INSERTBLOCK, CMD_DELETEBLOCK, CMD_HARDWARE,
-                                    CMD_DATAFILE, CMD_INVERT, CMD_ECHO, CMD_AMPLIFY, CMD_FILTER, CMD_FADEIN,
-                                    CMD_FADEOUT, CMD_HELP, CMD_ABOUT, CMD_PACK4, CMD_UNPACK, CMD_SILENCEPACK};
-const std::set<UINT> kAllPopups = {MENU_POS_FILE, MENU_POS_EDIT, MENU_POS_SETTINGS, MENU_POS_EFFECTS,
-                                   MENU_POS_COMPRESSION, MENU_POS_HELP};
-const std::set<UINT> kStartPopups = {MENU_POS_FILE, MENU_POS_EDIT, MENU_POS_SETTINGS, MENU_POS_HELP};
+const std::set<UINT> START_ITEMS = {CMD_OPEN,     CMD_EXIT,     CMD_NEW,        CMD_INSERTBLOCK, CMD_DELETEBLOCK,
+                                    CMD_HARDWARE, CMD_DATAFILE, CMD_INVERT,     CMD_ECHO,        CMD_AMPLIFY,
+                                    CMD_FILTER,   CMD_FADEIN,   CMD_FADEOUT,    CMD_HELP,        CMD_ABOUT,
+                                    CMD_PACK4,    CMD_UNPACK,   CMD_SILENCEPACK};
+const std::set<UINT> ALL_POPUPS = {MENU_POS_FILE,    MENU_POS_EDIT,        MENU_POS_SETTINGS,
+                                   MENU_POS_EFFECTS, MENU_POS_COMPRESSION, MENU_POS_HELP};
+const std::set<UINT> START_POPUPS = {MENU_POS_FILE, MENU_POS_EDIT, MENU_POS_SETTINGS, MENU_POS_HELP};
 
 std::set<UINT> With(std::set<UINT> items, std::initializer_list<UINT> more)
 {
@@ -38,8 +40,8 @@ void PrintTo(const MenuRow& row, std::ostream* os) { *os << row.name; }
 
 class MenuStateTest : public WindowTest, public ::testing::WithParamInterface<MenuRow> {
 public:
-    using WindowTest::Load;
     using WindowTest::dir_;
+    using WindowTest::Load;
     // A saved document of two data blocks, the second one current.
     void LoadTwoBlocks()
     {
@@ -91,99 +93,136 @@ public:
 };
 
 namespace {
-const MenuRow kRows[] = {
-    {"StartUp", [](MenuStateTest&) {}, kStartItems, kStartPopups},
-    {"New", [](MenuStateTest& t) {
+const MenuRow ROWS[] = {
+    {"StartUp", [](MenuStateTest&) {}, START_ITEMS, START_POPUPS},
+    {"New",
+     [](MenuStateTest& t) {
          t.LoadTwoBlocks();
          SendMessage(hWnd, WM_COMMAND, CMD_NEW, 0);
-     }, kStartItems, kStartPopups},
+     },
+     START_ITEMS, START_POPUPS},
     {"InsertIntoNoDocument", [](MenuStateTest&) { MenuStateTest::InsertChoosing(BLOCK_DATA); },
-     With(kStartItems, {CMD_SAVEAS}), kStartPopups},
-    {"InsertIntoADocument", [](MenuStateTest& t) {
+     With(START_ITEMS, {CMD_SAVEAS}), START_POPUPS},
+    {"InsertIntoADocument",
+     [](MenuStateTest& t) {
          t.LoadTwoBlocks();
          MenuStateTest::InsertChoosing(BLOCK_MARKER);
-     }, With(kStartItems, {CMD_SAVE, CMD_SAVEAS}), kStartPopups},
-    {"InsertCancelled", [](MenuStateTest& t) {
+     },
+     With(START_ITEMS, {CMD_SAVE, CMD_SAVEAS}), START_POPUPS},
+    {"InsertCancelled",
+     [](MenuStateTest& t) {
          t.LoadTwoBlocks();
          QueueDialogDriver([](HWND dialog) { DrivePress(dialog, ID_INSERT_CANCEL); });
          SendMessage(hWnd, WM_COMMAND, CMD_INSERTBLOCK, 0);
-     }, kStartItems, kStartPopups},
-    {"DeleteBlockDone", [](MenuStateTest& t) {
+     },
+     START_ITEMS, START_POPUPS},
+    {"DeleteBlockDone",
+     [](MenuStateTest& t) {
          t.LoadTwoBlocks();
          QueueMessageBoxAnswer(IDYES);
          SendMessage(hWnd, WM_COMMAND, CMD_DELETEBLOCK, 0);
-     }, With(kStartItems, {CMD_SAVE, CMD_SAVEAS}), kStartPopups},
-    {"DeleteBlockAnsweredNo", [](MenuStateTest& t) {
+     },
+     With(START_ITEMS, {CMD_SAVE, CMD_SAVEAS}), START_POPUPS},
+    {"DeleteBlockAnsweredNo",
+     [](MenuStateTest& t) {
          t.LoadTwoBlocks();
          SendMessage(hWnd, WM_COMMAND, CMD_DELETEBLOCK, 0);
-     }, kStartItems, kStartPopups},
-    {"DeleteOfTheLastBlockResets", [](MenuStateTest& t) {
+     },
+     START_ITEMS, START_POPUPS},
+    {"DeleteOfTheLastBlockResets",
+     [](MenuStateTest& t) {
          t.Load(ImageBuilder().End().Build(), "end.voc", true);
          QueueMessageBoxAnswer(IDYES);
          SendMessage(hWnd, WM_COMMAND, CMD_DELETEBLOCK, 0);
-     }, kStartItems, kStartPopups},
-    {"DataFileRateTyped", [](MenuStateTest& t) {
+     },
+     START_ITEMS, START_POPUPS},
+    {"DataFileRateTyped",
+     [](MenuStateTest& t) {
          t.LoadTwoBlocks();
          MenuStateTest::DataFileTyping("8000", ID_DATA_OK);
-     }, With(kStartItems, {CMD_SAVE}), kStartPopups},
-    {"DataFileTypedThenCancelled", [](MenuStateTest& t) {
+     },
+     With(START_ITEMS, {CMD_SAVE}), START_POPUPS},
+    {"DataFileTypedThenCancelled",
+     [](MenuStateTest& t) {
          t.LoadTwoBlocks();
          MenuStateTest::DataFileTyping("8000", ID_DATA_CANCEL);
-     }, With(kStartItems, {CMD_SAVE}), kStartPopups},
-    {"DataFileOkWithNothingChanged", [](MenuStateTest& t) {
+     },
+     With(START_ITEMS, {CMD_SAVE}), START_POPUPS},
+    {"DataFileOkWithNothingChanged",
+     [](MenuStateTest& t) {
          t.LoadTwoBlocks();
          MenuStateTest::DataFileTyping(nullptr, ID_DATA_OK);
-     }, kStartItems, kStartPopups},
-    {"OpenSucceeded", [](MenuStateTest& t) { t.OpenSong(); }, With(kStartItems, {CMD_SAVEAS}), kAllPopups},
-    {"OpenOfABadFile", [](MenuStateTest& t) {
+     },
+     START_ITEMS, START_POPUPS},
+    {"OpenSucceeded", [](MenuStateTest& t) { t.OpenSong(); }, With(START_ITEMS, {CMD_SAVEAS}), ALL_POPUPS},
+    {"OpenOfABadFile",
+     [](MenuStateTest& t) {
          WriteFileBytes((t.dir_ / "bad.voc").string(), {'n', 'o', 't', ' ', 'V', 'O', 'C'});
          t.ThroughFileDialog(CMD_OPEN, "bad.voc");
-     }, kStartItems, kStartPopups},
-    {"SaveSucceeded", [](MenuStateTest& t) {
+     },
+     START_ITEMS, START_POPUPS},
+    {"SaveSucceeded",
+     [](MenuStateTest& t) {
          t.OpenSong();
          MenuStateTest::DataFileTyping("8000", ID_DATA_OK);
          SendMessage(hWnd, WM_COMMAND, CMD_SAVE, 0);
-     }, With(kStartItems, {CMD_SAVEAS}), kAllPopups},
-    {"SaveAsSucceeded", [](MenuStateTest& t) {
+     },
+     With(START_ITEMS, {CMD_SAVEAS}), ALL_POPUPS},
+    {"SaveAsSucceeded",
+     [](MenuStateTest& t) {
          t.OpenSong();
          MenuStateTest::DataFileTyping("8000", ID_DATA_OK);
          t.ThroughFileDialog(CMD_SAVEAS, "copy.voc");
-     }, With(kStartItems, {CMD_SAVEAS}), kAllPopups},
+     },
+     With(START_ITEMS, {CMD_SAVEAS}), ALL_POPUPS},
     {"Copy", [](MenuStateTest& t) { t.OpenSongAndCopy(); },
-     With(kStartItems, {CMD_SAVEAS, CMD_PASTE, CMD_MERGE, CMD_PLAYCLIP, CMD_CLEARCLIP}), kAllPopups},
-    {"Cut", [](MenuStateTest& t) {
+     With(START_ITEMS, {CMD_SAVEAS, CMD_PASTE, CMD_MERGE, CMD_PLAYCLIP, CMD_CLEARCLIP}), ALL_POPUPS},
+    {"Cut",
+     [](MenuStateTest& t) {
          t.OpenSong();
          fSelStart = 0.0f;
          fSelEnd = 0.5f;
          SendMessage(hWnd, WM_COMMAND, CMD_CUT, 0);
-     }, With(kStartItems, {CMD_SAVE, CMD_SAVEAS, CMD_PASTE, CMD_MERGE, CMD_PLAYCLIP, CMD_CLEARCLIP}), kAllPopups},
-    {"Paste", [](MenuStateTest& t) {
+     },
+     With(START_ITEMS, {CMD_SAVE, CMD_SAVEAS, CMD_PASTE, CMD_MERGE, CMD_PLAYCLIP, CMD_CLEARCLIP}), ALL_POPUPS},
+    {"Paste",
+     [](MenuStateTest& t) {
          t.OpenSongAndCopy();
          SendMessage(hWnd, WM_COMMAND, CMD_PASTE, 0);
      },
-     With(kStartItems, {CMD_SAVE, CMD_SAVEAS, CMD_CUT, CMD_PASTE, CMD_MERGE, CMD_PLAYCLIP, CMD_CLEARCLIP}), kAllPopups},
-    {"Merge", [](MenuStateTest& t) {
+     With(START_ITEMS, {CMD_SAVE, CMD_SAVEAS, CMD_CUT, CMD_PASTE, CMD_MERGE, CMD_PLAYCLIP, CMD_CLEARCLIP}), ALL_POPUPS},
+    {"Merge",
+     [](MenuStateTest& t) {
          t.OpenSongAndCopy();
          SendMessage(hWnd, WM_COMMAND, CMD_MERGE, 0);
-     }, With(kStartItems, {CMD_SAVE, CMD_SAVEAS, CMD_PASTE, CMD_MERGE, CMD_PLAYCLIP, CMD_CLEARCLIP}), kAllPopups},
-    {"ClearClipboard", [](MenuStateTest& t) {
+     },
+     With(START_ITEMS, {CMD_SAVE, CMD_SAVEAS, CMD_PASTE, CMD_MERGE, CMD_PLAYCLIP, CMD_CLEARCLIP}), ALL_POPUPS},
+    {"ClearClipboard",
+     [](MenuStateTest& t) {
          t.OpenSongAndCopy();
          SendMessage(hWnd, WM_COMMAND, CMD_CLEARCLIP, 0);
-     }, With(kStartItems, {CMD_SAVEAS}), kAllPopups},
-    {"TextFromAnotherProgram", [](MenuStateTest& t) {
+     },
+     With(START_ITEMS, {CMD_SAVEAS}), ALL_POPUPS},
+    {"TextFromAnotherProgram",
+     [](MenuStateTest& t) {
          t.OpenSongAndCopy();
          QApplication::clipboard()->setText("text");
-     }, With(kStartItems, {CMD_SAVEAS}), kAllPopups},
-    {"EffectApplied", [](MenuStateTest& t) {
+     },
+     With(START_ITEMS, {CMD_SAVEAS}), ALL_POPUPS},
+    {"EffectApplied",
+     [](MenuStateTest& t) {
          t.OpenSong();
          SendMessage(hWnd, WM_COMMAND, CMD_INVERT, 0);
-     }, With(kStartItems, {CMD_SAVE, CMD_SAVEAS}), kAllPopups},
-    {"BlockPacked", [](MenuStateTest& t) {
+     },
+     With(START_ITEMS, {CMD_SAVE, CMD_SAVEAS}), ALL_POPUPS},
+    {"BlockPacked",
+     [](MenuStateTest& t) {
          t.OpenSong();
          SendMessage(hWnd, WM_COMMAND, CMD_PACK4, 0);
-     }, With(kStartItems, {CMD_SAVEAS}), kAllPopups},
-    {"DataFileWithoutADocument", [](MenuStateTest&) { MenuStateTest::DataFileTyping("8000", ID_DATA_OK); },
-     kStartItems, kStartPopups},
+     },
+     With(START_ITEMS, {CMD_SAVEAS}), ALL_POPUPS},
+    {"DataFileWithoutADocument", [](MenuStateTest&) { MenuStateTest::DataFileTyping("8000", ID_DATA_OK); }, START_ITEMS,
+     START_POPUPS},
 };
 }  // namespace
 
@@ -192,11 +231,11 @@ TEST_P(MenuStateTest, ItemsAndPopupsAreAsTheChangeLeavesThem)
     Start();
     GetParam().change(*this);
     PumpEvents();
-    for (UINT id : kItems)
+    for (UINT id : ITEMS)
         EXPECT_EQ(Enabled(id), GetParam().enabledItems.count(id) == 1) << "item " << id;
-    for (UINT pos = 0; pos < kPopups; ++pos)
+    for (UINT pos = 0; pos < POPUPS; ++pos)
         EXPECT_EQ(PopupEnabled(pos), GetParam().enabledPopups.count(pos) == 1) << "pop-up " << pos;
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, MenuStateTest, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Changes, MenuStateTest, ::testing::ValuesIn(ROWS),
                          [](const ::testing::TestParamInfo<MenuRow>& row) { return std::string(row.param.name); });

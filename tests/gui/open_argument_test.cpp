@@ -50,13 +50,23 @@ TEST_F(OpenArgumentTest, OpensTheFileAsOpenDoesOrShowsWhyNot)
         // Any other name is read as a .VOC file.
         {"recording", VocImage(), "recording", VocImage(), {}},
         {"song.voc.bak", VocImage(), "song.voc.bak", VocImage(), {}},
-        {"tone.txt", Wav8000(Samples()), "tone.txt", {}, {{"Bad file header block!", "Tavro Error", MB_OK | MB_ICONEXCLAMATION}}},
+        {"tone.txt",
+         Wav8000(Samples()),
+         "tone.txt",
+         {},
+         {{"Bad file header block!", "Tavro Error", MB_OK | MB_ICONEXCLAMATION}}},
         // Missing: the loader's question (answered Cancel), then its error.
-        {nullptr, {}, "gone.voc", {},
+        {nullptr,
+         {},
+         "gone.voc",
+         {},
          {{"Cannot find file " + gone + ".\nCheck that it is there, then choose Retry.", "Tavro",
            MB_RETRYCANCEL | MB_ICONEXCLAMATION},
           {"Error opening file gone.voc", "Tavro Error", MB_OK | MB_ICONHAND}}},
-        {"broken.wav", {'R', 'I', 'F', 'F', 0, 0}, "broken.wav", {},
+        {"broken.wav",
+         {'R', 'I', 'F', 'F', 0, 0},
+         "broken.wav",
+         {},
          {{"Bad .WAV file header block!", "Tavro Error", MB_OK | MB_ICONEXCLAMATION}}},
     };
     // As the program runs: a missing file is asked after first.

@@ -214,7 +214,7 @@ TEST_F(WindowTest, LoadedFileShowsItsNameOpaqueOnTheBackground)
         return n;
     };
     const int label = 320 - 6 * xchar;
-    EXPECT_GT(blackIn(label, 320), 0);   // "FILE:"
+    EXPECT_GT(blackIn(label, 320), 0);            // "FILE:"
     EXPECT_GT(blackIn(320, 320 + 8 * xchar), 0);  // "tune.voc"
     EXPECT_EQ(blackIn(0, label), 0);
     // Every pixel of the text row is either text or the background.

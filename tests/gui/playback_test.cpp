@@ -12,12 +12,12 @@ namespace {
 // One device notice as the window received it, with the state it met.
 struct Notice {
     UINT message;
-    WORD block;          // wCurrentBlock
-    DWORD length;        // the buffer header's length
-    long offset;         // where the buffer starts in the image
-    DWORD rate;          // the format's rate
-    DWORD time;          // clock time
-    DWORD played;        // at MM_WOM_DONE: bytes of the buffer the device had played
+    WORD block;    // wCurrentBlock
+    DWORD length;  // the buffer header's length
+    long offset;   // where the buffer starts in the image
+    DWORD rate;    // the format's rate
+    DWORD time;    // clock time
+    DWORD played;  // at MM_WOM_DONE: bytes of the buffer the device had played
 };
 std::vector<Notice> notices;
 std::size_t stopAtOpen = 0;  // the user presses Stop when this many buffers have been opened
@@ -31,8 +31,8 @@ void Log(UINT message, WPARAM, LPARAM)
     MMTIME position{TIME_BYTES, {0}};
     if (message == MM_WOM_DONE)
         waveOutGetPosition(hwaveout, &position, sizeof position);
-    notices.push_back({message, wCurrentBlock, lpWaveHdr->dwBufferLength, offset,
-                       pcmwaveformat.wf.nSamplesPerSec, GetCurrentTime(), position.u.cb});
+    notices.push_back({message, wCurrentBlock, lpWaveHdr->dwBufferLength, offset, pcmwaveformat.wf.nSamplesPerSec,
+                       GetCurrentTime(), position.u.cb});
     if (message == MM_WOM_OPEN && --stopAtOpen == 0)
         SendMessage(hWnd, WM_COMMAND, CMD_STOP, 0);
 }
@@ -86,7 +86,10 @@ protected:
         Load(image, "play.voc", true);
         SendMessage(hWnd, WM_COMMAND, CMD_PLAY, 0);
     }
-    static bool Ended() { return PumpUntil([] { return !bPlay; }); }
+    static bool Ended()
+    {
+        return PumpUntil([] { return !bPlay; });
+    }
 };
 
 TEST_F(PlaybackTest, EveryBlockTypeTakesOneDeviceCycleInOrder)

@@ -200,8 +200,8 @@ TEST_F(RecordingTest, ClosingTheWindowWhileRecordingClosesTheInputDeviceAndFrees
         bool start;    // the device opened
         bool capture;  // its open notice delivered: the buffer queued and filling
     };
-    for (const Case& c : {Case{"record mode", false, false}, Case{"opening", true, false},
-                          Case{"capturing", true, true}}) {
+    for (const Case& c :
+         {Case{"record mode", false, false}, Case{"opening", true, false}, Case{"capturing", true, true}}) {
         SCOPED_TRACE(c.name);
         if (!IsWindow(hWnd)) {  // closed by the case before
             UnregisterClass(MAIN_CLASS_NAME, nullptr);

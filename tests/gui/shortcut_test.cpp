@@ -16,9 +16,10 @@ struct Shortcut {
     const char* keys;
     UINT id;
 };
-const Shortcut kShortcuts[] = {
-    {"Ctrl+N", CMD_NEW}, {"Ctrl+O", CMD_OPEN}, {"Ctrl+S", CMD_SAVE},   {"Ctrl+Shift+S", CMD_SAVEAS},
-    {"Ctrl+Q", CMD_EXIT}, {"Ctrl+X", CMD_CUT}, {"Ctrl+C", CMD_COPY}, {"Ctrl+V", CMD_PASTE}, {"F1", CMD_HELP},
+const Shortcut SHORTCUTS[] = {
+    {"Ctrl+N", CMD_NEW},          {"Ctrl+O", CMD_OPEN},  {"Ctrl+S", CMD_SAVE},
+    {"Ctrl+Shift+S", CMD_SAVEAS}, {"Ctrl+Q", CMD_EXIT},  {"Ctrl+X", CMD_CUT},
+    {"Ctrl+C", CMD_COPY},         {"Ctrl+V", CMD_PASTE}, {"F1", CMD_HELP},
 };
 
 // What an action left behind, everything a user or a later command could tell apart.
@@ -95,8 +96,17 @@ public:
         ClearMessageBoxLog();
         act();
         PumpEvents();
-        Outcome o{CommandsSeen(), DialogLog(), {}, IsWindow(hWnd) != 0, HelpWindowOpen(), bDataFileLoaded != 0,
-                  bDataSaved != 0, IsClipboardFormatAvailable(CF_WAVE) != 0, bPlay != 0, bRecord != 0, szFileName,
+        Outcome o{CommandsSeen(),
+                  DialogLog(),
+                  {},
+                  IsWindow(hWnd) != 0,
+                  HelpWindowOpen(),
+                  bDataFileLoaded != 0,
+                  bDataSaved != 0,
+                  IsClipboardFormatAvailable(CF_WAVE) != 0,
+                  bPlay != 0,
+                  bRecord != 0,
+                  szFileName,
                   lFileLength};
         for (const auto& box : MessageBoxLog())
             o.boxes.push_back(box.text);
@@ -107,25 +117,29 @@ public:
 };
 
 namespace {
-const State kStates[] = {
+const State STATES[] = {
     {"EmptyDocument", [](ShortcutTest&) {}},
     {"SavedFile", [](ShortcutTest& t) { t.OpenSong(); }},
-    {"ChangedFile", [](ShortcutTest& t) {
+    {"ChangedFile",
+     [](ShortcutTest& t) {
          t.OpenSong();
          SendMessage(hWnd, WM_COMMAND, CMD_INVERT, 0);
      }},
     {"SelectionInAnOpenBlock", [](ShortcutTest& t) { t.SelectInOpenBlock(); }},
-    {"SelectionWithTheClipboardFull", [](ShortcutTest& t) {
+    {"SelectionWithTheClipboardFull",
+     [](ShortcutTest& t) {
          t.SelectInOpenBlock();
          SendMessage(hWnd, WM_COMMAND, CMD_COPY, 0);
      }},
-    {"ClipboardFullNoBlockOpen", [](ShortcutTest& t) {
+    {"ClipboardFullNoBlockOpen",
+     [](ShortcutTest& t) {
          t.OpenSong();
          fSelStart = 0.0f;
          fSelEnd = 1.0f;
          SendMessage(hWnd, WM_COMMAND, CMD_COPY, 0);
      }},
-    {"Playing", [](ShortcutTest& t) {
+    {"Playing",
+     [](ShortcutTest& t) {
          t.OpenSong();
          bPlay = 1;
      }},
@@ -135,7 +149,7 @@ const State kStates[] = {
 
 TEST_P(ShortcutTest, EachShortcutDoesWhatChoosingItsItemDoes)
 {
-    for (const Shortcut& s : kShortcuts) {
+    for (const Shortcut& s : SHORTCUTS) {
         SCOPED_TRACE(s.keys);
         bool choosable = false;
         const Outcome byItem = Run([&] { choosable = ChooseMenuItem(hWnd, s.id); });
@@ -146,7 +160,7 @@ TEST_P(ShortcutTest, EachShortcutDoesWhatChoosingItsItemDoes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(States, ShortcutTest, ::testing::ValuesIn(kStates),
+INSTANTIATE_TEST_SUITE_P(States, ShortcutTest, ::testing::ValuesIn(STATES),
                          [](const ::testing::TestParamInfo<State>& s) { return std::string(s.param.name); });
 
 class ShortcutWhileModalTest : public DocumentTest {
@@ -160,7 +174,7 @@ protected:
         SendMessage(hWnd, WM_COMMAND, CMD_COPY, 0);
         SendMessage(hWnd, WM_COMMAND, CMD_INVERT, 0);
         PumpEvents();
-        for (const Shortcut& s : kShortcuts)
+        for (const Shortcut& s : SHORTCUTS)
             ASSERT_TRUE(Enabled(s.id)) << s.keys;
     }
     // Every shortcut typed where the focus is (the modal window) and, after a click on it, into the
@@ -169,7 +183,7 @@ protected:
     static std::vector<WPARAM> PressAll()
     {
         CommandsSeen().clear();
-        for (const Shortcut& s : kShortcuts) {
+        for (const Shortcut& s : SHORTCUTS) {
             PressKeys(nullptr, s.keys, false);
             PumpEvents();
             PressKeys(hWnd, s.keys, true);
@@ -221,7 +235,7 @@ TEST_F(WindowTest, ShortcutsShowBesideTheirItemsWhoseTextsStay)
     Start();
     EXPECT_EQ(MenuItemTexts(hWnd, MENU_POS_FILE),
               (std::vector<std::string>{"&Open", "&Save", "Save &As", "", "&New", "", "&Exit"}));
-    for (const Shortcut& s : kShortcuts)
+    for (const Shortcut& s : SHORTCUTS)
         EXPECT_EQ(MenuItemShortcut(hWnd, s.id), s.keys);
     EXPECT_EQ(MenuItemShortcut(hWnd, CMD_ABOUT), "");
 }

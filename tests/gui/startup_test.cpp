@@ -50,9 +50,9 @@ TEST_F(WindowTest, StartsWithTheEmptyFileStateMenusAndControls)
         EXPECT_FALSE(PopupEnabled(pos)) << "pop-up " << pos;
 
     const ControlExpectation controls[] = {
-        {&hwndbutton[0], "Play", true},   {&hwndbutton[1], "Stop", true},  {&hwndbutton[2], "Record", true},
-        {&hwndbutton[3], "Pause", true},  {&hwndbutton[4], "Start", false}, {&hwndscroll, "", false},
-        {&hwndblockscroll, "", false},    {&hwndstatic, "", false},         {&hwndedit, "", false},
+        {&hwndbutton[0], "Play", true},  {&hwndbutton[1], "Stop", true},   {&hwndbutton[2], "Record", true},
+        {&hwndbutton[3], "Pause", true}, {&hwndbutton[4], "Start", false}, {&hwndscroll, "", false},
+        {&hwndblockscroll, "", false},   {&hwndstatic, "", false},         {&hwndedit, "", false},
         {&hwndbigedit, "", false},
     };
     for (const auto& c : controls) {
@@ -99,9 +99,9 @@ TEST_F(WindowTest, StartsWithTheEmptyFileStateMenusAndControls)
 TEST_F(WindowTest, WaveHeaderTemplateIsTheEmptyElevenKilohertzFile)
 {
     Start();
-    const BYTE expected[44] = {'R', 'I', 'F', 'F', 30, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                               16,  0,   0,   0,   1,  0, 1, 0, 0x11, 0x2B, 0, 0, 0x11, 0x2B, 0, 0,
-                               1,   0,   8,   0,   'd', 'a', 't', 'a', 0, 0, 0, 0};
+    const BYTE expected[44] = {'R', 'I', 'F', 'F', 30, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm',  't',
+                               ' ', 16,  0,   0,   0,  1, 0,   1,   0,   0x11, 0x2B, 0,   0,   0x11, 0x2B,
+                               0,   0,   1,   0,   8,  0, 'd', 'a', 't', 'a',  0,    0,   0,   0};
     EXPECT_EQ(0, std::memcmp(&waveheader, expected, sizeof expected));
 }
 
@@ -193,8 +193,7 @@ TEST_F(InstanceTest, ASecondCopyFindsItsWindowClassByNameInItsOwnProcess)
         ::close(done[1]);
         char byte = PreviousInstance() ? 'n' : 'y';
         if (::write(ready[1], &byte, 1) == 1)
-            while (::read(done[0], &byte, 1) > 0) {
-            }
+            while (::read(done[0], &byte, 1) > 0) {}
         ::_exit(0);
     }
     ::close(ready[1]);

@@ -63,8 +63,7 @@ TEST_P(TraceTest, ShortBlockIsDrawnOneSamplePerColumn)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TraceTest,
                          ::testing::Values(TraceCase{640, 480, 200}, TraceCase{640, 480, 0}, TraceCase{640, 480, 255},
-                                           TraceCase{1001, 707, 60}, TraceCase{700, 900, 0},
-                                           TraceCase{700, 900, 255}),
+                                           TraceCase{1001, 707, 60}, TraceCase{700, 900, 0}, TraceCase{700, 900, 255}),
                          [](const ::testing::TestParamInfo<TraceCase>& param) {
                              const TraceCase& c = param.param;
                              return std::to_string(c.width) + "x" + std::to_string(c.height) + "_value" +
@@ -147,11 +146,14 @@ TEST_F(BlockViewTest, TimeConstantScrollCodes)
         BYTE result;
     };
     const Case cases[] = {
-        {210, SB_PAGEDOWN, 0, 211}, {5, SB_PAGEUP, 0, 0},       {230, SB_LINEUP, 0, 229},
-        {230, SB_LINEDOWN, 0, 211}, {230, SB_PAGEDOWN, 0, 211}, {230, SB_PAGEUP, 0, 214},
-        {100, SB_PAGEUP, 0, 84},    {100, SB_PAGEDOWN, 0, 116}, {0, SB_LINEUP, 0, 0},
-        {211, SB_LINEDOWN, 0, 211}, {9, SB_TOP, 0, 0},          {9, SB_BOTTOM, 0, 211},
-        {9, SB_THUMBTRACK, 300, 44}, {9, SB_THUMBPOSITION, 156, 156}, {120, SB_ENDSCROLL, 7, 120},
+        {210, SB_PAGEDOWN, 0, 211},  {5, SB_PAGEUP, 0, 0},
+        {230, SB_LINEUP, 0, 229},    {230, SB_LINEDOWN, 0, 211},
+        {230, SB_PAGEDOWN, 0, 211},  {230, SB_PAGEUP, 0, 214},
+        {100, SB_PAGEUP, 0, 84},     {100, SB_PAGEDOWN, 0, 116},
+        {0, SB_LINEUP, 0, 0},        {211, SB_LINEDOWN, 0, 211},
+        {9, SB_TOP, 0, 0},           {9, SB_BOTTOM, 0, 211},
+        {9, SB_THUMBTRACK, 300, 44}, {9, SB_THUMBPOSITION, 156, 156},
+        {120, SB_ENDSCROLL, 7, 120},
     };
     Start();
     ResizeClient(hWnd, 640, 480);

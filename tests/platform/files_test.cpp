@@ -95,7 +95,8 @@ TEST_F(FilesTest, GatheredWriteGoesOnAfterShortWrites)
     ASSERT_GT(pieces.size(), 64u);
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    struct sigaction interrupt {}, old {};
+    struct sigaction interrupt {
+    }, old{};
     interrupt.sa_handler = [](int) {};  // without SA_RESTART: a blocked write returns early
     ASSERT_EQ(::sigaction(SIGALRM, &interrupt, &old), 0);
     Bytes got;

@@ -9,17 +9,17 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <thread>
 
@@ -334,8 +334,7 @@ TEST_F(LayerTest, CurrentTimeCountsMilliseconds)
     DWORD start = GetCurrentTime();
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 30) {
-    }
+    while (clock.elapsed() < 30) {}
     DWORD passed = GetCurrentTime() - start;
     EXPECT_GE(passed, 25u);
     EXPECT_LT(passed, 1000u);
@@ -343,7 +342,8 @@ TEST_F(LayerTest, CurrentTimeCountsMilliseconds)
 
 TEST_F(LayerTest, ScrollBarReportsEachCodeAndMovesOnlyWhenTold)
 {
-    HWND bar = CreateWindow("scrollbar", nullptr, WS_CHILD | WS_VISIBLE | SBS_HORZ, 0, 100, 300, 16, window, 5, nullptr);
+    HWND bar =
+        CreateWindow("scrollbar", nullptr, WS_CHILD | WS_VISIBLE | SBS_HORZ, 0, 100, 300, 16, window, 5, nullptr);
     SetScrollRange(bar, SB_CTL, 0, 211, FALSE);
     SetScrollPos(bar, SB_CTL, 100, TRUE);
     auto* widget = static_cast<QScrollBar*>(Native(bar)->widget);
@@ -371,7 +371,8 @@ TEST_F(LayerTest, ScrollBarReportsEachCodeAndMovesOnlyWhenTold)
 
 TEST_F(LayerTest, DraggingTheThumbTracksAndEndsWhereTheProcedurePutsIt)
 {
-    HWND bar = CreateWindow("scrollbar", nullptr, WS_CHILD | WS_VISIBLE | SBS_HORZ, 0, 100, 300, 16, window, 8, nullptr);
+    HWND bar =
+        CreateWindow("scrollbar", nullptr, WS_CHILD | WS_VISIBLE | SBS_HORZ, 0, 100, 300, 16, window, 8, nullptr);
     SetScrollRange(bar, SB_CTL, 0, 211, FALSE);
     SetScrollPos(bar, SB_CTL, 100, TRUE);
     auto* widget = static_cast<QScrollBar*>(Native(bar)->widget);
@@ -390,8 +391,8 @@ TEST_F(LayerTest, DraggingTheThumbTracksAndEndsWhereTheProcedurePutsIt)
 TEST_F(LayerTest, EditsNotifyFocusAndChangesAndKeepTheirLimit)
 {
     HWND edit = CreateWindow("edit", nullptr, WS_CHILD | WS_VISIBLE | ES_CENTER, 0, 0, 100, 20, window, 9, nullptr);
-    HWND big = CreateWindow("edit", nullptr, WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL, 0, 30, 200, 80,
-                            window, 10, nullptr);
+    HWND big = CreateWindow("edit", nullptr, WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL, 0, 30, 200, 80, window,
+                            10, nullptr);
     SendMessage(edit, EM_LIMITTEXT, 9, 0);
     // The limit holds back typing only: the program's own text stays whole.
     SetWindowText(edit, "1234567890AB");
@@ -651,8 +652,8 @@ TEST_F(LayerTest, AMessageBoxEndedWithoutAnAnswerAnswersCancelOrItsLeastDestruct
         int answer;
     };
     const Case cases[] = {
-        {MB_OK, IDOK},         {MB_OKCANCEL, IDCANCEL},     {MB_YESNOCANCEL, IDCANCEL},
-        {MB_YESNO, IDNO},      {MB_RETRYCANCEL, IDCANCEL},  {MB_YESNOCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_OK, IDOK},    {MB_OKCANCEL, IDCANCEL},    {MB_YESNOCANCEL, IDCANCEL},
+        {MB_YESNO, IDNO}, {MB_RETRYCANCEL, IDCANCEL}, {MB_YESNOCANCEL | MB_DEFBUTTON2, IDCANCEL},
     };
     for (const Case& c : cases) {
         bool shown = false;

@@ -36,7 +36,7 @@ TEST(GlobalMemory, FailureSeamFailsTheNthAllocationOnce)
     EXPECT_EQ(c, a);
     SetAllocationFailure(1);
     EXPECT_EQ(GlobalReAlloc(a, 3000000, 0), nullptr);  // growing counts as an allocation
-    EXPECT_EQ(GlobalSize(a), 2000000u);                 // and a failed one leaves the block as it was
-    EXPECT_EQ(GlobalReAlloc(a, 10, 0), a);              // shrinking never fails
+    EXPECT_EQ(GlobalSize(a), 2000000u);                // and a failed one leaves the block as it was
+    EXPECT_EQ(GlobalReAlloc(a, 10, 0), a);             // shrinking never fails
     GlobalFree(a);
 }

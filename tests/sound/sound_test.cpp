@@ -1,7 +1,7 @@
 // A .VOC opened and played by the window goes to the ALSA file device sample for sample, repeats
 // expanded and in order; a recording from the device's input file holds its samples.
-#include "audio/wave_seam.h"
 #include "shell/sound.h"
+#include "audio/wave_seam.h"
 #include "tests/support/alsa_file_device.h"
 #include "tests/support/window_fixture.h"
 #include "voice/image.h"

@@ -28,8 +28,12 @@ void MakeFileDevice()
     config << "pcm.!default {\n"
               "  type file\n"
               "  slave.pcm \"nulldev\"\n"
-              "  file \"" << deviceDir << "/played.raw\"\n"
-              "  infile \"" << deviceDir << "/captured.raw\"\n"
+              "  file \""
+           << deviceDir
+           << "/played.raw\"\n"
+              "  infile \""
+           << deviceDir
+           << "/captured.raw\"\n"
               "  format \"raw\"\n"
               "}\n"
               "pcm.nulldev { type null }\n";

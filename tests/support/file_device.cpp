@@ -11,7 +11,6 @@
 
 int QuietProbe();  // quiet_test.cpp
 
-
 PCMWAVEFORMAT Format(DWORD rate)
 {
     PCMWAVEFORMAT f{};

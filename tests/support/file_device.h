@@ -2,8 +2,8 @@
 #pragma once
 
 #include "audio/wave_device.h"
-#include "tests/support/alsa_file_device.h"
 #include "platform/message.h"
+#include "tests/support/alsa_file_device.h"
 
 #include <gtest/gtest.h>
 

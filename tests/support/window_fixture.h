@@ -1,10 +1,10 @@
 // The main window started in-process for a test, with the state and seams reset around it.
 #pragma once
 
+#include "platform/application.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/msgbox.h"
-#include "platform/application.h"
 #include "platform/qt/test_seam.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
@@ -46,9 +46,9 @@ protected:
         QApplication::clipboard()->clear();
         CommandsSeen().clear();
         ObserveCommands(RecordCommand);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tavro-gui-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            std::filesystem::temp_directory_path() / ("tavro-gui-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
 

@@ -32,12 +32,16 @@ protected:
     }
 };
 
-const Bytes kImage = ImageBuilder().Data(131, 0, {1, 2, 3}).Marker(9).End().Build();
+const Bytes IMAGE = ImageBuilder().Data(131, 0, {1, 2, 3}).Marker(9).End().Build();
 }  // namespace
 
 TEST_F(BlocksTest, InsertIntoNoDocumentCreatesUntitled)
 {
-    const struct { BYTE type; Bytes blocks; WORD count; } cases[] = {
+    const struct {
+        BYTE type;
+        Bytes blocks;
+        WORD count;
+    } cases[] = {
         {0, {0}, 1},
         {1, {1, 3, 0, 0, 131, 0, 0x80}, 2},
         {2, {2, 1, 0, 0, 0x80}, 2},
@@ -79,7 +83,11 @@ TEST_F(BlocksTest, NewDataIntoNoDocumentIs34Bytes)
 
 TEST_F(BlocksTest, InsertGoesInFrontOfTheCurrentBlock)
 {
-    const struct { WORD at; BYTE type; Bytes expected; } cases[] = {
+    const struct {
+        WORD at;
+        BYTE type;
+        Bytes expected;
+    } cases[] = {
         {2, 3, ImageBuilder().Data(131, 0, {1, 2, 3}).Marker(9).Silence(0, 131).End().Build()},
         {1, 2, ImageBuilder().Data(131, 0, {1, 2, 3}).Continuation({0x80}).Marker(9).End().Build()},
         {0, 5, ImageBuilder().Message("").Data(131, 0, {1, 2, 3}).Marker(9).End().Build()},
@@ -87,7 +95,7 @@ TEST_F(BlocksTest, InsertGoesInFrontOfTheCurrentBlock)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.at);
-        InstallImage(kImage);
+        InstallImage(IMAGE);
         wCurrentBlock = c.at;
         bBlockType = c.type;
         ASSERT_EQ(InsertBlockCommand(), 1);
@@ -112,13 +120,13 @@ TEST_F(BlocksTest, InsertWithoutMemoryChangesNothing)
     EXPECT_EQ(wBlockCount, 0);
 
     ClearMessageBoxLog();
-    InstallImage(kImage);
+    InstallImage(IMAGE);
     wCurrentBlock = 1;
     SetAllocationFailure(1);
     EXPECT_EQ(InsertBlockCommand(), 0);
     ExpectOneMessage("No memory available!", "Tavro Error", MB_ICONHAND);
-    EXPECT_EQ(CurrentImage(), kImage);
-    EXPECT_EQ(ImageBufferSize(), kImage.size());
+    EXPECT_EQ(CurrentImage(), IMAGE);
+    EXPECT_EQ(ImageBufferSize(), IMAGE.size());
     EXPECT_EQ(wBlockCount, 3);
     EXPECT_EQ(bDataSaved, 1);
 }
@@ -141,7 +149,10 @@ TEST_F(BlocksTest, InsertRefusedAtTheBlockCountLimit)
 TEST_F(BlocksTest, DeleteRemovesTheCurrentBlock)
 {
     const Bytes image = ImageBuilder().Marker(1).Data(131, 0, Repeated(5, 10)).Message("hi").End().Build();
-    const struct { WORD at; Bytes expected; } cases[] = {
+    const struct {
+        WORD at;
+        Bytes expected;
+    } cases[] = {
         {0, ImageBuilder().Data(131, 0, Repeated(5, 10)).Message("hi").End().Build()},
         {1, ImageBuilder().Marker(1).Message("hi").End().Build()},  // 10 samples: 16 bytes
         {2, ImageBuilder().Marker(1).Data(131, 0, Repeated(5, 10)).End().Build()},
@@ -180,10 +191,10 @@ TEST_F(BlocksTest, DeletingTheOnlyBlockResetsTheDocument)
 
 TEST_F(BlocksTest, TheLastTerminatorStays)
 {
-    InstallImage(kImage);
+    InstallImage(IMAGE);
     wCurrentBlock = 2;
     EXPECT_EQ(DeleteBlockCommand(), 0);
-    EXPECT_EQ(CurrentImage(), kImage);
+    EXPECT_EQ(CurrentImage(), IMAGE);
     EXPECT_EQ(wBlockCount, 3);
     EXPECT_EQ(bDataSaved, 1);
 
@@ -192,6 +203,6 @@ TEST_F(BlocksTest, TheLastTerminatorStays)
     bBlockType = 0;
     ASSERT_EQ(InsertBlockCommand(), 1);
     ASSERT_EQ(DeleteBlockCommand(), 1);
-    EXPECT_EQ(CurrentImage(), kImage);
+    EXPECT_EQ(CurrentImage(), IMAGE);
     EXPECT_EQ(wBlockCount, 3);
 }

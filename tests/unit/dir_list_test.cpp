@@ -43,11 +43,21 @@ TEST(DirListTest, WildcardsMatchLettersOfEitherCase)
         bool match;
     };
     const Case cases[] = {
-        {"*.voc", "SONG.VOC", true},     {"*.VOC", "song.voc", true},       {"*.voc", "song.voc.bak", false},
-        {"*.voc", ".voc", true},         {"s?ng.*", "Sung.wav", true},      {"s?ng.*", "sng.wav", false},
-        {"*", "", true},                 {"?", "", false},                  {"a*b*c", "aXXbYYc", true},
-        {"a*b*c", "aXXbYY", false},      {"**x", "abx", true},              {"test", "TEST", true},
-        {"\xC9t\xC9", "\xE9t\xE9", false}, {"*\xE9*", "caf\xE9.voc", true}, {"*.snd", "x.sndx", false},
+        {"*.voc", "SONG.VOC", true},
+        {"*.VOC", "song.voc", true},
+        {"*.voc", "song.voc.bak", false},
+        {"*.voc", ".voc", true},
+        {"s?ng.*", "Sung.wav", true},
+        {"s?ng.*", "sng.wav", false},
+        {"*", "", true},
+        {"?", "", false},
+        {"a*b*c", "aXXbYYc", true},
+        {"a*b*c", "aXXbYY", false},
+        {"**x", "abx", true},
+        {"test", "TEST", true},
+        {"\xC9t\xC9", "\xE9t\xE9", false},
+        {"*\xE9*", "caf\xE9.voc", true},
+        {"*.snd", "x.sndx", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
@@ -62,7 +72,7 @@ protected:
     {
         before_ = fs::current_path();
         dir_ = fs::temp_directory_path() / ("tavro-dirlist-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
         fs::current_path(dir_);
     }
@@ -91,8 +101,8 @@ TEST_F(DirListDirectoryTest, FilesThenParentAndSubdirectoriesThenRootAndHome)
     fs::create_directory(".git");
     fs::create_directory("dir.voc");  // a directory is listed as one, whatever its name
     // In byte order, letter case aside: '[' comes before the letters.
-    const std::vector<std::string> expected = {"[x].voc", "A.VOC", "b.voc", "caf\xE9.voc", "Zed.voc", "[..]",
-                                               "[dir.voc]", "[Music]", "[sub]", "[/]", "[~]"};
+    const std::vector<std::string> expected = {"[x].voc",   "A.VOC",   "b.voc", "caf\xE9.voc", "Zed.voc", "[..]",
+                                               "[dir.voc]", "[Music]", "[sub]", "[/]",         "[~]"};
     std::vector<DirLine> lines = ListDirectory("*.voc", true, true);
     EXPECT_EQ(Texts(lines), expected);
     // What choosing a line gives: a file's name, a directory with its '/'.
@@ -140,11 +150,20 @@ TEST_F(DirListDirectoryTest, ATypedNameIsFoundExactlyFirstThenInAnyCase)
         const char* found;  // nullptr: not found
     };
     const Case cases[] = {
-        {"song.voc", "song.voc"},  {"Song.voc", "Song.voc"},   {"SONG.VOC", "Song.voc"},
-        {"loud.wav", "LOUD.WAV"},  {"loud", nullptr},          {"quiet.voc", nullptr},
-        {".quiet.voc", ".quiet.voc"}, {".QUIET.voc", ".quiet.voc"}, {"folder.voc", nullptr},
-        {"sub", nullptr},          {"sub/inner.voc", "Inner.VOC"}, {"caf\xE9.SND", "caf\xE9.snd"},
-        {"nosuch/x.voc", nullptr}, {"", nullptr},
+        {"song.voc", "song.voc"},
+        {"Song.voc", "Song.voc"},
+        {"SONG.VOC", "Song.voc"},
+        {"loud.wav", "LOUD.WAV"},
+        {"loud", nullptr},
+        {"quiet.voc", nullptr},
+        {".quiet.voc", ".quiet.voc"},
+        {".QUIET.voc", ".quiet.voc"},
+        {"folder.voc", nullptr},
+        {"sub", nullptr},
+        {"sub/inner.voc", "Inner.VOC"},
+        {"caf\xE9.SND", "caf\xE9.snd"},
+        {"nosuch/x.voc", nullptr},
+        {"", nullptr},
     };
     for (const Case& c : cases) {
         std::string found = "untouched";

@@ -59,9 +59,13 @@ TEST(EffectParameters, DialogArithmetic)
     EXPECT_EQ(AmplifyFactor(25, 1), 1.25f);
     EXPECT_EQ(EchoFactor(150), 1.5f);
     EXPECT_EQ(EchoFactor(40), 0.4f);
-    const struct { const char* text; short value; } cases[] = {
-        {"250", 250}, {"  -25x", -25}, {"+7", 7}, {"abc", 0}, {"", 0}, {"-", 0}, {"12a3", 12}, {"1000", 1000},
-        {"70000", static_cast<short>(70000 - 65536)},
+    const struct {
+        const char* text;
+        short value;
+    } cases[] = {
+        {"250", 250}, {"  -25x", -25}, {"+7", 7},
+        {"abc", 0},   {"", 0},         {"-", 0},
+        {"12a3", 12}, {"1000", 1000},  {"70000", static_cast<short>(70000 - 65536)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseDialogNumber(c.text), c.value) << c.text;
@@ -75,8 +79,13 @@ TEST(EffectParameters, DialogArithmetic)
 
 TEST_F(EffectsTest, InvertReversesTheBlock)
 {
-    const struct { Bytes in, out; } cases[] = {
-        {{1, 2, 3}, {3, 2, 1}}, {{1, 2, 3, 4}, {4, 3, 2, 1}}, {{9}, {9}}, {{}, {}},
+    const struct {
+        Bytes in, out;
+    } cases[] = {
+        {{1, 2, 3}, {3, 2, 1}},
+        {{1, 2, 3, 4}, {4, 3, 2, 1}},
+        {{9}, {9}},
+        {{}, {}},
     };
     for (const auto& c : cases) {
         InstallSamples(c.in);
@@ -89,7 +98,10 @@ TEST_F(EffectsTest, InvertReversesTheBlock)
 
 TEST_F(EffectsTest, AmplifyTruncatesAndLimits)
 {
-    const struct { float volume; Bytes in, out; } cases[] = {
+    const struct {
+        float volume;
+        Bytes in, out;
+    } cases[] = {
         {1.25f, {228, 28, 250, 0, 129, 127}, {253, 3, 255, 0, 129, 126}},
         {0.75f, {0, 255, 129, 127}, {32, 223, 128, 127}},  // 127.25 truncates to 127
         {0.0f, {0, 255, 17, 128}, {128, 128, 128, 128}},
@@ -105,12 +117,15 @@ TEST_F(EffectsTest, AmplifyTruncatesAndLimits)
 
 TEST_F(EffectsTest, FilterSilencesQuietStretches)
 {
-    const struct { short level; Bytes in, out; } cases[] = {
+    const struct {
+        short level;
+        Bytes in, out;
+    } cases[] = {
         {8, {128, 130, 125, 128, 140, 128}, {128, 128, 128, 128, 140, 128}},
         {0, {128, 130, 125, 128, 140, 128}, {128, 130, 125, 128, 140, 128}},
         {-3, {129, 129}, {129, 129}},
-        {8, {130, 125, 131}, {128, 128, 128}},               // no centre sample: one stretch to the end
-        {8, {130, 120, 128, 129}, {130, 120, 128, 129}},     // peak 8 is not below the level
+        {8, {130, 125, 131}, {128, 128, 128}},            // no centre sample: one stretch to the end
+        {8, {130, 120, 128, 129}, {130, 120, 128, 129}},  // peak 8 is not below the level
         {8, {131, 128, 131, 128, 131}, {128, 128, 131, 128, 128}},
     };
     for (const auto& c : cases) {
@@ -188,7 +203,11 @@ TEST_F(EffectsTest, EchoOfASingleClick)
     iEchoLen = 10;  // e = 10 samples
     iNumEcho = 2;
     fEchoVol = 0.5f;
-    struct Case { DWORD click; DWORD first, second; int atFirst, atSecond; };
+    struct Case {
+        DWORD click;
+        DWORD first, second;
+        int atFirst, atSecond;
+    };
     // Before the delay: x, v x, v^2 x. From the delay on, the second pass adds the first echo again.
     const Case cases[] = {{3, 13, 23, 50, 25}, {12, 22, 32, 100, 25}};
     for (const auto& c : cases) {
@@ -211,11 +230,16 @@ TEST_F(EffectsTest, EchoOfASingleClick)
 
 TEST_F(EffectsTest, EchoWithoutDelayScalesEachPassAndTruncates)
 {
-    const struct { short len; short count; float vol; Bytes in, out; } cases[] = {
-        {0, 2, 0.5f, Offsets({10, -10}), Offsets({22, -23})},       // 15 then 22.5; -15 then -22.5
-        {-40, 1, 0.5f, Offsets({10, -10}), Offsets({15, -15})},     // a negative delay counts as 0
-        {0, 1, 0.4f, {255, 0, 128}, {255, 0, 128}},                 // limited to 0..255
-        {0, 0, 0.4f, {200, 1}, {200, 1}},                           // no pass: nothing
+    const struct {
+        short len;
+        short count;
+        float vol;
+        Bytes in, out;
+    } cases[] = {
+        {0, 2, 0.5f, Offsets({10, -10}), Offsets({22, -23})},    // 15 then 22.5; -15 then -22.5
+        {-40, 1, 0.5f, Offsets({10, -10}), Offsets({15, -15})},  // a negative delay counts as 0
+        {0, 1, 0.4f, {255, 0, 128}, {255, 0, 128}},              // limited to 0..255
+        {0, 0, 0.4f, {200, 1}, {200, 1}},                        // no pass: nothing
     };
     for (const auto& c : cases) {
         InstallSamples(c.in);
@@ -269,10 +293,14 @@ TEST_F(EffectsTest, EchoOnEmptyAndContinuationBlocks)
 TEST_F(EffectsTest, EchoRefusedWithoutMemoryOrPastTheLengthField)
 {
     const Bytes image = ImageBuilder().Data(131, 0, {1, 2, 3}).Marker(300).End().Build();
-    struct Case { const char* name; int failing; LONG rate; short len; };
+    struct Case {
+        const char* name;
+        int failing;
+        LONG rate;
+        short len;
+    };
     const Case cases[] = {
-        {"no memory", 1, 11111, 250},
-        {"block past 24 bits", 0, 1000000, 9999},  // 2 * 9,999,000 samples
+        {"no memory", 1, 11111, 250}, {"block past 24 bits", 0, 1000000, 9999},  // 2 * 9,999,000 samples
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,8 +321,8 @@ TEST_F(EffectsTest, EffectsIgnoreBlocksWithoutSamples)
 {
     const Bytes image = ImageBuilder().Data(131, 0, {1, 2, 3}).Marker(300).Silence(40, 131).End().Build();
     fSelStart = 0.5f;
-    int (*const commands[])() = {InvertCommand, EchoCommand, AmplifyCommand, FilterCommand, FadeInCommand,
-                                 FadeOutCommand};
+    int (*const commands[])() = {InvertCommand, EchoCommand,   AmplifyCommand,
+                                 FilterCommand, FadeInCommand, FadeOutCommand};
     for (WORD block : {1, 2, 3}) {
         for (auto command : commands) {
             InstallImage(image);

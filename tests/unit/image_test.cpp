@@ -3,26 +3,29 @@
 
 TEST(RateConversion, TimeConstantsAndRates)
 {
-    struct Case { LONG rate; BYTE tc; LONG back; };
+    struct Case {
+        LONG rate;
+        BYTE tc;
+        LONG back;
+    };
     const Case cases[] = {
-        {11025, 166, 11111}, {8000, 131, 8000}, {22222, 211, 22222}, {3906, 0, 3906},
-        {22050, 211, 22222}, {44100, 234, 45454},
-        {1000000, 255, 1000000},  // the top of the grid
+        {11025, 166, 11111}, {8000, 131, 8000},   {22222, 211, 22222},     {3906, 0, 3906},
+        {22050, 211, 22222}, {44100, 234, 45454}, {1000000, 255, 1000000},  // the top of the grid
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TimeConstantFromRate(c.rate), c.tc) << c.rate;
         EXPECT_EQ(RateFromTimeConstant(c.tc), c.back) << c.rate;
     }
     EXPECT_EQ(TimeConstantFromRate(3891), 255);   // (256 - 257) modulo 256: the rate wraps
-    EXPECT_EQ(TimeConstantFromRate(2000000), 0); // (256 - 0) modulo 256
+    EXPECT_EQ(TimeConstantFromRate(2000000), 0);  // (256 - 0) modulo 256
 }
 
 TEST(StandardHeader, BytesAndCheckValue)
 {
     Bytes image(26, 0xEE);
     WriteStandardHeader(image.data());
-    const Bytes expected = {'C', 'r', 'e', 'a', 't', 'i', 'v', 'e', ' ', 'V', 'o', 'i', 'c',
-                            'e', ' ', 'F', 'i', 'l', 'e', 0x1A, 26, 0, 0x0A, 0x01, 0x29, 0x11};
+    const Bytes expected = {'C', 'r', 'e', 'a', 't', 'i', 'v',  'e', ' ', 'V',  'o',  'i',  'c',
+                            'e', ' ', 'F', 'i', 'l', 'e', 0x1A, 26,  0,   0x0A, 0x01, 0x29, 0x11};
     EXPECT_EQ(image, expected);
     EXPECT_EQ(VocCheckValue(0x0114), 0x111F);
 }
@@ -31,8 +34,17 @@ class CursorTest : public RoutineTest {};
 
 TEST_F(CursorTest, PositionsOnEachBlock)
 {
-    InstallImage(ImageBuilder().Data(131, 0, {1, 2, 3}).Continuation({4}).Silence(10, 131).Marker(7).Message("hi")
-                     .RepeatStart(1).RepeatEnd().Raw(BLOCK_UNKNOWN, {9, 9}).End().Build());
+    InstallImage(ImageBuilder()
+                     .Data(131, 0, {1, 2, 3})
+                     .Continuation({4})
+                     .Silence(10, 131)
+                     .Marker(7)
+                     .Message("hi")
+                     .RepeatStart(1)
+                     .RepeatEnd()
+                     .Raw(BLOCK_UNKNOWN, {9, 9})
+                     .End()
+                     .Build());
     ASSERT_EQ(wBlockCount, 9);
     // head offsets: 26, +9, +5, +7, +6, +7, +6, +4, +6
     const DWORD heads[] = {26, 35, 40, 47, 53, 60, 66, 70, 76};
@@ -63,7 +75,13 @@ TEST_F(CursorTest, HonoursLargerDataOffsetAndEmptyDataBlock)
 // nothing from a head the image cuts short.
 TEST_F(CursorTest, PositionOnBlockTakesTheBlocksRate)
 {
-    struct Case { const char* what; Bytes image; WORD block; LONG rate; BYTE packing; };
+    struct Case {
+        const char* what;
+        Bytes image;
+        WORD block;
+        LONG rate;
+        BYTE packing;
+    };
     const Bytes tail = ImageBuilder().Raw(BLOCK_DATA, {}).Build();  // a data head of length 0
     Bytes cut = ImageBuilder().Marker(1).Build();
     cut.insert(cut.end(), tail.begin() + 26, tail.end());
@@ -91,10 +109,19 @@ class GrowImageTest : public RoutineTest {};
 
 TEST_F(GrowImageTest, GrowsOrRefusesWithTheCallersMessage)
 {
-    struct Case { const char* what; unsigned long long bytes; bool allowed; int failAt; int result; DWORD added; };
+    struct Case {
+        const char* what;
+        unsigned long long bytes;
+        bool allowed;
+        int failAt;
+        int result;
+        DWORD added;
+    };
     const Case cases[] = {
-        {"room", 3, true, 0, 1, 3},          {"nothing to add", 0, true, 0, 1, 0},
-        {"caller's limit", 0, false, 0, 0, 0}, {"past 2 GiB", 0x80000000ULL, true, 0, 0, 0},
+        {"room", 3, true, 0, 1, 3},
+        {"nothing to add", 0, true, 0, 1, 0},
+        {"caller's limit", 0, false, 0, 0, 0},
+        {"past 2 GiB", 0x80000000ULL, true, 0, 0, 0},
         {"no memory", 3, true, 1, 0, 0},
     };
     const Bytes image = ImageBuilder().Data(131, 0, {1, 2, 3}).End().Build();

@@ -52,7 +52,12 @@ protected:
 
 TEST_F(LoadTest, WaveBecomesOneDataBlock)
 {
-    struct Case { DWORD rate; BYTE tc; LONG loadedRate; WORD resol; };
+    struct Case {
+        DWORD rate;
+        BYTE tc;
+        LONG loadedRate;
+        WORD resol;
+    };
     const Case cases[] = {{11025, 166, 11111, 8}, {8000, 131, 8000, 8}, {22050, 211, 22222, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rate);
@@ -106,8 +111,14 @@ TEST_F(LoadTest, SndBecomesOneDataBlockAt8000)
 
 TEST_F(LoadTest, VocLoadsByteForByte)
 {
-    Bytes file = ImageBuilder().Data(166, 1, {0x80, 0x25}).Silence(100, 131).Raw(BLOCK_UNKNOWN, {1, 2, 3})
-                     .Message("x").End().Append({0xDE, 0xAD}).Build();  // bytes after the terminator stay
+    Bytes file = ImageBuilder()
+                     .Data(166, 1, {0x80, 0x25})
+                     .Silence(100, 131)
+                     .Raw(BLOCK_UNKNOWN, {1, 2, 3})
+                     .Message("x")
+                     .End()
+                     .Append({0xDE, 0xAD})
+                     .Build();  // bytes after the terminator stay
     ASSERT_EQ(Load(file, Kind::Voc), 1);
     EXPECT_EQ(CurrentImage(), file);
     EXPECT_EQ(wBlockCount, 5);
@@ -179,7 +190,12 @@ TEST_F(LoadTest, RefusalsShowTheirMessageAndFreeTheBuffer)
     riff[0] = 'X';
     Bytes wave = WaveFile(8000, {1, 2});
     wave[8] = 'w';
-    struct Case { const char* what; Bytes file; Kind kind; const char* message; };
+    struct Case {
+        const char* what;
+        Bytes file;
+        Kind kind;
+        const char* message;
+    };
     const Case cases[] = {
         {"not RIFF", riff, Kind::Wav, "Bad .WAV file header block!"},
         {"not WAVE", wave, Kind::Wav, "Bad .WAV file header block!"},
@@ -266,7 +282,8 @@ TEST_F(LoadTest, MissingFileAsksRetryOrCancel)
     SetMissingFilePrompt(nullptr);
     const auto& log = MessageBoxLog();
     ASSERT_EQ(log.size(), 3u);
-    const std::string question = "Cannot find file " + PathOf("gone.voc") + ".\nCheck that it is there, then choose Retry.";
+    const std::string question =
+        "Cannot find file " + PathOf("gone.voc") + ".\nCheck that it is there, then choose Retry.";
     for (int i : {0, 1}) {
         EXPECT_EQ(log[i].text, question);
         EXPECT_EQ(log[i].caption, "Tavro");
@@ -312,8 +329,9 @@ Bytes Format(WORD type, WORD chan, DWORD rate, WORD resol, const Bytes& extra = 
 Bytes Extensible(WORD subformat)
 {
     Bytes e = Le(22, 2);
-    for (const Bytes& part : {Le(8, 2), Le(4, 4), Le(subformat, 2),
-                              Bytes{0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}})
+    for (const Bytes& part :
+         {Le(8, 2), Le(4, 4), Le(subformat, 2),
+          Bytes{0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}})
         e.insert(e.end(), part.begin(), part.end());
     return e;
 }
@@ -336,8 +354,8 @@ TEST_F(LoadTest, WaveChunksAreWalkedToTheFormatAndTheData)
     Bytes samples = {0x10, 0x80, 0xF0, 0x7F, 0x81};
     Bytes fmt = Chunk("fmt ", Format(1, 1, 8000, 8));
     Bytes data = Chunk("data", samples);
-    Bytes list = Chunk("LIST", {'I', 'N', 'F', 'O', 'I', 'S', 'F', 'T', 14, 0, 0, 0, 'L', 'a', 'v', 'f', '5', '9', '.',
-                                '2', '7', '.', '1', '0', '0', 0});
+    Bytes list = Chunk("LIST", {'I', 'N', 'F', 'O', 'I', 'S', 'F', 'T', 14,  0,   0,   0,   'L',
+                                'a', 'v', 'f', '5', '9', '.', '2', '7', '.', '1', '0', '0', 0});
     Bytes piped = Riff({fmt});
     for (BYTE b : Bytes{'d', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF})
         piped.push_back(b);
@@ -345,9 +363,11 @@ TEST_F(LoadTest, WaveChunksAreWalkedToTheFormatAndTheData)
     const std::vector<WaveCase> cases = {
         {"a LIST chunk before the data, as ffmpeg writes", Riff({fmt, list, data})},
         {"an 18-byte format chunk", Riff({Chunk("fmt ", Format(1, 1, 8000, 8, Le(0, 2))), data})},
-        {"a 40-byte extensible format chunk of PCM", Riff({Chunk("fmt ", Format(0xFFFE, 1, 8000, 8, Extensible(1))), data})},
+        {"a 40-byte extensible format chunk of PCM",
+         Riff({Chunk("fmt ", Format(0xFFFE, 1, 8000, 8, Extensible(1))), data})},
         {"fact, cue and odd-sized chunks with their pad byte",
-         Riff({Chunk("JUNK", {1, 2, 3}), fmt, Chunk("fact", Le(5, 4)), Chunk("cue ", Le(0, 4)), Chunk("odd ", {9}), data})},
+         Riff({Chunk("JUNK", {1, 2, 3}), fmt, Chunk("fact", Le(5, 4)), Chunk("cue ", Le(0, 4)), Chunk("odd ", {9}),
+               data})},
         {"the format after another chunk", Riff({Chunk("LIST", {'I', 'N', 'F', 'O'}), fmt, data})},
         {"the data before the format", Riff({data, fmt})},
         {"a chunk after the data", Riff({fmt, data, Chunk("id3 ", {1, 2, 3, 4})})},
@@ -362,11 +382,11 @@ TEST_F(LoadTest, FfmpegsDefaultWaveLoadsItsSamples)
     Bytes samples(800);
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<BYTE>(i % 200);
-    Bytes file = {'R', 'I', 'F', 'F', 0x66, 0x03, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 0x10, 0, 0, 0,
-                  1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0,
-                  'L', 'I', 'S', 'T', 0x1A, 0, 0, 0, 'I', 'N', 'F', 'O', 'I', 'S', 'F', 'T', 0x0E, 0, 0, 0,
-                  'L', 'a', 'v', 'f', '5', '9', '.', '2', '7', '.', '1', '0', '0', 0,
-                  'd', 'a', 't', 'a', 0x20, 0x03, 0, 0};
+    Bytes file = {'R',  'I', 'F', 'F', 0x66, 0x03, 0,   0,   'W',  'A',  'V',  'E',  'f',  'm',  't', ' ',
+                  0x10, 0,   0,   0,   1,    0,    1,   0,   0x40, 0x1F, 0,    0,    0x40, 0x1F, 0,   0,
+                  1,    0,   8,   0,   'L',  'I',  'S', 'T', 0x1A, 0,    0,    0,    'I',  'N',  'F', 'O',
+                  'I',  'S', 'F', 'T', 0x0E, 0,    0,   0,   'L',  'a',  'v',  'f',  '5',  '9',  '.', '2',
+                  '7',  '.', '1', '0', '0',  0,    'd', 'a', 't',  'a',  0x20, 0x03, 0,    0};
     file.insert(file.end(), samples.begin(), samples.end());
     ASSERT_EQ(file.size(), 0x366u + 8);
     ASSERT_EQ(Load(file, Kind::Wav), 1);
@@ -380,15 +400,18 @@ TEST_F(LoadTest, WaveChunkRefusals)
     Bytes data = Chunk("data", {1, 2, 3});
     Bytes shortFormat = Format(1, 1, 8000, 8);
     shortFormat.resize(14);
-    struct Case { const char* what; Bytes file; const char* message; };
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* message;
+    };
     const Case cases[] = {
         {"no data chunk", Riff({fmt, Chunk("LIST", Bytes(30, 'x'))}), "Bad .WAV file header block!"},
         {"no format chunk", Riff({Chunk("LIST", Bytes(30, 'x')), data}), "Bad .WAV file header block!"},
         {"a format chunk shorter than 16 bytes",
-         Riff({Chunk("fmt ", shortFormat), Chunk("LIST", Bytes(20, 'x')), data}),
+         Riff({Chunk("fmt ", shortFormat), Chunk("LIST", Bytes(20, 'x')), data}), "Bad .WAV file header block!"},
+        {"a chunk running past the end before the data", Riff({fmt, Chunk("LIST", Bytes(30, 'x'), 0x7FFFFFF0), data}),
          "Bad .WAV file header block!"},
-        {"a chunk running past the end before the data",
-         Riff({fmt, Chunk("LIST", Bytes(30, 'x'), 0x7FFFFFF0), data}), "Bad .WAV file header block!"},
         {"an extensible format of floats", Riff({Chunk("fmt ", Format(0xFFFE, 1, 8000, 8, Extensible(3))), data}),
          "Bad .WAV file header block!"},
         {"rate 0 in an 18-byte chunk", Riff({Chunk("fmt ", Format(1, 1, 0, 8, Le(0, 2))), data}),
@@ -426,7 +449,8 @@ TEST_F(LoadTest, WaveChunksFarIntoTheFileAreFound)
     smallThenFormat.insert(smallThenFormat.end(), fmt.begin(), fmt.end());
     smallThenFormat.insert(smallThenFormat.end(), data.begin(), data.end());
     const std::vector<WaveCase> cases = {
-        {"a LIST chunk of 70,000 bytes before the format and the data", Riff({Chunk("LIST", Bytes(70000, 'x')), fmt, data})},
+        {"a LIST chunk of 70,000 bytes before the format and the data",
+         Riff({Chunk("LIST", Bytes(70000, 'x')), fmt, data})},
         {"10,001 samples (and a pad byte) before the format", Riff({data, fmt})},
         {"2,000 small chunks before the format", smallThenFormat},
     };
@@ -448,7 +472,8 @@ TEST_F(LoadTest, HugeWaveSampleCountsGoIntoContinuationBlocks)
     for (DWORD i = 0; i < n; ++i)
         samples[i] = static_cast<BYTE>(i * 7);
     // A LIST chunk first, so the samples begin at no fixed place.
-    ASSERT_EQ(Load(Riff({Chunk("fmt ", Format(1, 1, 8000, 8)), Chunk("LIST", {'I', 'N', 'F', 'O', 1}), Chunk("data", samples)}),
+    ASSERT_EQ(Load(Riff({Chunk("fmt ", Format(1, 1, 8000, 8)), Chunk("LIST", {'I', 'N', 'F', 'O', 1}),
+                         Chunk("data", samples)}),
                    Kind::Wav),
               1);
     EXPECT_EQ(wBlockCount, 3);

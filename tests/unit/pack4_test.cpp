@@ -7,7 +7,12 @@
 #include <cmath>
 
 namespace {
-struct RefusalCase { const char* name; Bytes image; WORD block; bool loaded; };
+struct RefusalCase {
+    const char* name;
+    Bytes image;
+    WORD block;
+    bool loaded;
+};
 
 class Pack4Test : public RoutineTest {
 protected:
@@ -29,7 +34,7 @@ protected:
     }
 };
 
-const Bytes kWorked = {128, 130, 135, 150, 170, 160, 128, 100, 90};
+const Bytes WORKED = {128, 130, 135, 150, 170, 160, 128, 100, 90};
 
 Bytes WithMarker(const Bytes& samples, BYTE packing)
 {
@@ -39,7 +44,7 @@ Bytes WithMarker(const Bytes& samples, BYTE packing)
 
 TEST_F(Pack4Test, WorkedExamplePacksAndUnpacks)
 {
-    InstallImage(WithMarker(kWorked, 0));
+    InstallImage(WithMarker(WORKED, 0));
     wCurrentBlock = 1;
     ASSERT_EQ(CompressCommand4Bit(), 1);
     EXPECT_EQ(CurrentImage(), WithMarker({0x80, 0x25, 0x75, 0x9C, 0xB9}, 1));
@@ -61,11 +66,18 @@ TEST_F(Pack4Test, WorkedExamplePacksAndUnpacks)
 
 TEST_F(Pack4Test, PackedBytesOfEdgeCases)
 {
-    struct Case { const char* name; Bytes samples; Bytes packed; Bytes unpacked; };
-    Bytes ten = kWorked;
+    struct Case {
+        const char* name;
+        Bytes samples;
+        Bytes packed;
+        Bytes unpacked;
+    };
+    Bytes ten = WORKED;
     ten.push_back(77);
     const Case cases[] = {
-        {"even count drops the last sample", ten, {0x80, 0x25, 0x75, 0x9C, 0xB9},
+        {"even count drops the last sample",
+         ten,
+         {0x80, 0x25, 0x75, 0x9C, 0xB9},
          {128, 130, 135, 149, 169, 161, 129, 105, 97}},
         {"one sample keeps the reference", {200}, {200}, {200}},
         {"two samples drop the second", {10, 250}, {10}, {10}},
@@ -88,7 +100,10 @@ TEST_F(Pack4Test, PackedBytesOfEdgeCases)
 TEST_F(Pack4Test, UnpackerReflectsBelowZeroAndNeverYields255)
 {
     // reference 0, code -3 then 0: |0 - 3| = 3 stays; reference 254, code +1: 255 becomes 0.
-    const struct { Bytes packed; Bytes unpacked; } cases[] = {
+    const struct {
+        Bytes packed;
+        Bytes unpacked;
+    } cases[] = {
         {{0, 0xB0}, {0, 3, 3}},
         {{254, 0x10}, {254, 0, 0}},
         {{128, 0x77, 0x77, 0x77}, {128, 135, 149, 177, 233, 34, 90}},  // 289 wraps to 34

@@ -36,9 +36,9 @@ struct RateCase {
 TEST(Resampler, KeepsTheToneAndKeepsImagesAndAliasesOut)
 {
     const RateCase cases[] = {
-        {11111, 48000, 4000, 11111 - 4000},   // up: the image mirrored about the input rate
-        {48000, 8000, 6000, 8000 - 6000},     // down: a tone above the new Nyquist folds to 2 kHz
-        {3906, 48000, 1000, 3906 - 1000},     // the slowest time constant
+        {11111, 48000, 4000, 11111 - 4000},      // up: the image mirrored about the input rate
+        {48000, 8000, 6000, 8000 - 6000},        // down: a tone above the new Nyquist folds to 2 kHz
+        {3906, 48000, 1000, 3906 - 1000},        // the slowest time constant
         {1000000, 48000, 30000, 48000 - 30000},  // the fastest, 30 kHz must not fold to 18 kHz
     };
     for (const RateCase& c : cases) {
@@ -92,7 +92,8 @@ TEST(Resampler, SampleWidthConversionKeepsEveryByte)
 {
     for (int b = 0; b < 256; ++b) {
         EXPECT_EQ(ByteFromSample(SampleFromByte(static_cast<std::uint8_t>(b))), b);
-        EXPECT_EQ(SampleFromFloat(FloatFromByte(static_cast<std::uint8_t>(b))), SampleFromByte(static_cast<std::uint8_t>(b)));
+        EXPECT_EQ(SampleFromFloat(FloatFromByte(static_cast<std::uint8_t>(b))),
+                  SampleFromByte(static_cast<std::uint8_t>(b)));
     }
     EXPECT_EQ(SampleFromByte(128), 0);
     EXPECT_EQ(ByteFromSample(-32768), 0);

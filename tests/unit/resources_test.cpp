@@ -5,9 +5,9 @@
 #include "voice/load.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <regex>
-#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -48,14 +48,14 @@ TEST(MenuResource, BarHoldsEveryCommandAtItsPosition)
 }
 
 namespace {
-const char* const kDialogNames[] = {"ABOUTBOX", "AMPLIFY",     "ECHO",     "FILTER",
+const char* const DIALOG_NAMES[] = {"ABOUTBOX",     "AMPLIFY",     "ECHO",     "FILTER",
                                     "DATASETTINGS", "INSERTBLOCK", "OPENFILE", "SETTINGSBOX"};
 
 // "id kind text" for each control, in template order.
 std::vector<std::string> Controls(const DialogResource& d)
 {
-    static const char* const kinds[] = {"static", "button",  "default", "radio",     "check", "group", "edit",
-                                        "list",   "dropdown", "scroll",  "icon",      "frame"};
+    static const char* const kinds[] = {"static", "button", "default",  "radio",  "check", "group",
+                                        "edit",   "list",   "dropdown", "scroll", "icon",  "frame"};
     std::vector<std::string> out;
     for (const DialogItemResource& c : d.items)
         out.push_back(std::to_string(c.id) + " " + kinds[static_cast<int>(c.kind)] + " " + c.text);
@@ -66,11 +66,16 @@ std::vector<std::string> Controls(const DialogResource& d)
 TEST(DialogResource, EveryTemplateIsWellFormed)
 {
     const std::map<std::string, std::string> captions = {
-        {"ABOUTBOX", "About Tavro"},        {"AMPLIFY", "Amplify Sound"}, {"ECHO", "Echo"},
-        {"FILTER", "Filter Sound"},         {"DATASETTINGS", "File Data"}, {"INSERTBLOCK", "Insert Block"},
-        {"OPENFILE", "Open/Save Voice File"}, {"SETTINGSBOX", "Sound Device Settings"},
+        {"ABOUTBOX", "About Tavro"},
+        {"AMPLIFY", "Amplify Sound"},
+        {"ECHO", "Echo"},
+        {"FILTER", "Filter Sound"},
+        {"DATASETTINGS", "File Data"},
+        {"INSERTBLOCK", "Insert Block"},
+        {"OPENFILE", "Open/Save Voice File"},
+        {"SETTINGSBOX", "Sound Device Settings"},
     };
-    for (const char* name : kDialogNames) {
+    for (const char* name : DIALOG_NAMES) {
         SCOPED_TRACE(name);
         const DialogResource* d = FindDialogResource(name);
         ASSERT_NE(d, nullptr);
@@ -114,9 +119,9 @@ TEST(DialogResource, EveryTemplateIsWellFormed)
 
 TEST(DialogResource, SystemMenuOnlyWhereTheDialogHasOne)
 {
-    for (const char* name : kDialogNames) {
-        const bool without = std::string(name) == "ABOUTBOX" || std::string(name) == "OPENFILE" ||
-                             std::string(name) == "SETTINGSBOX";
+    for (const char* name : DIALOG_NAMES) {
+        const bool without =
+            std::string(name) == "ABOUTBOX" || std::string(name) == "OPENFILE" || std::string(name) == "SETTINGSBOX";
         EXPECT_EQ((FindDialogResource(name)->style & WS_SYSMENU) == 0, without) << name;
     }
 }
@@ -125,8 +130,7 @@ TEST(DialogResource, ControlsOfTheEffectAndBlockDialogs)
 {
     const std::map<std::string, std::vector<std::string>> expected = {
         {"INSERTBLOCK", {"-1 static Block Type", "3 dropdown ", "1 default Ok", "2 button Cancel"}},
-        {"FILTER",
-         {"2 scroll ", "102 static Filter Level:", "3 button OK", "4 default Cancel", "1 edit 8"}},
+        {"FILTER", {"2 scroll ", "102 static Filter Level:", "3 button OK", "4 default Cancel", "1 edit 8"}},
         {"AMPLIFY",
          {"1 radio Increase", "2 radio Decrease", "103 group Volume:", "3 edit 25", "104 static %", "4 button OK",
           "5 button Cancel"}},

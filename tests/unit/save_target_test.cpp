@@ -185,22 +185,22 @@ TEST_F(SaveTargetTest, ADanglingLinkCreatesTheFileItNamesAndALoopIsRefused)
 
 // Runs `body` in a child process as the user nobody and returns its exit status; skips when this
 // process cannot become nobody.
-#define AS_NOBODY(body)                                                                                          \
-    do {                                                                                                         \
-        pid_t child = ::fork();                                                                                  \
-        ASSERT_GE(child, 0);                                                                                     \
-        if (child == 0) {                                                                                        \
-            if (::setgroups(0, nullptr) != 0 || ::setresgid(NOGROUP, NOGROUP, NOGROUP) != 0 ||                   \
-                ::setresuid(NOBODY, NOBODY, NOBODY) != 0)                                                        \
-                ::_exit(77);                                                                                     \
-            ::_exit((body) ? 0 : 1);                                                                             \
-        }                                                                                                        \
-        int status = 0;                                                                                          \
-        ::waitpid(child, &status, 0);                                                                            \
-        ASSERT_TRUE(WIFEXITED(status));                                                                          \
-        if (WEXITSTATUS(status) == 77)                                                                           \
-            GTEST_SKIP() << "cannot run as the user nobody here";                                                \
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "the save as nobody did not do what was expected";                \
+#define AS_NOBODY(body)                                                                         \
+    do {                                                                                        \
+        pid_t child = ::fork();                                                                 \
+        ASSERT_GE(child, 0);                                                                    \
+        if (child == 0) {                                                                       \
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(NOGROUP, NOGROUP, NOGROUP) != 0 ||  \
+                ::setresuid(NOBODY, NOBODY, NOBODY) != 0)                                       \
+                ::_exit(77);                                                                    \
+            ::_exit((body) ? 0 : 1);                                                            \
+        }                                                                                       \
+        int status = 0;                                                                         \
+        ::waitpid(child, &status, 0);                                                           \
+        ASSERT_TRUE(WIFEXITED(status));                                                         \
+        if (WEXITSTATUS(status) == 77)                                                          \
+            GTEST_SKIP() << "cannot run as the user nobody here";                               \
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the save as nobody did not do what was expected"; \
     } while (0)
 
 TEST_F(SaveTargetTest, AFileTheUserMayNotWriteIsRefused)

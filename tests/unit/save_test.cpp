@@ -100,7 +100,12 @@ TEST_F(SaveTest, BlocksBecomePlainSamples)
     Bytes a = Samples(100, 1), b = Samples(50, 9), c = Samples(7, 40);
     Bytes packed = {0x80, 0x25, 0x75};
     Bytes silence8000 = Repeated(0x80, 8000);
-    struct Case { const char* what; Bytes image; LONG rate; Bytes expected; };
+    struct Case {
+        const char* what;
+        Bytes image;
+        LONG rate;
+        Bytes expected;
+    };
     const Case cases[] = {
         {"two rates, one header rate", ImageBuilder().Data(131, 0, a).Data(166, 0, b).End().Build(), 11111,
          Concat({a, b})},
@@ -119,12 +124,12 @@ TEST_F(SaveTest, BlocksBecomePlainSamples)
         {"repeat end alone", ImageBuilder().Data(131, 0, c).RepeatEnd().Data(131, 0, c).End().Build(), 8000,
          Concat({c, c})},
         {"inner repeat start replaces the outer",
-         ImageBuilder().RepeatStart(5).Data(131, 0, b).RepeatStart(1).Data(131, 0, c).RepeatEnd().End().Build(),
-         8000, Concat({b, c, c})},
+         ImageBuilder().RepeatStart(5).Data(131, 0, b).RepeatStart(1).Data(131, 0, c).RepeatEnd().End().Build(), 8000,
+         Concat({b, c, c})},
         {"stops at the first terminator", ImageBuilder().Data(131, 0, c).End().Data(131, 0, a).End().Build(), 8000, c},
         // A marker with a length of 4 instead of 2: the walk steps past its whole length.
-        {"non-standard block length", ImageBuilder().Raw(BLOCK_MARKER, {1, 0, 0xEE, 0xEE}).Data(131, 0, c).End().Build(),
-         8000, c},
+        {"non-standard block length",
+         ImageBuilder().Raw(BLOCK_MARKER, {1, 0, 0xEE, 0xEE}).Data(131, 0, c).End().Build(), 8000, c},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -139,13 +144,16 @@ TEST_F(SaveTest, BlocksBecomePlainSamples)
 
 TEST(SilenceSamples, SinglePrecisionTimingExceptAtTheSameRate)
 {
-    struct Case { WORD period; BYTE tc; LONG rate; DWORD n; };
+    struct Case {
+        WORD period;
+        BYTE tc;
+        LONG rate;
+        DWORD n;
+    };
     const Case cases[] = {
-        {5, 131, 8000, 5},          // the same rate gives the period exactly
-        {3, 166, 11111, 3},
-        {8000, 131, 11111, 5760},   // 8000 * (8000 / 11111 in single precision), truncated
-        {1000, 131, 11111, 720},
-        {65535, 0, 22222, 11519},   // 3906 Hz block in a 22222 Hz document
+        {5, 131, 8000, 5},                                  // the same rate gives the period exactly
+        {3, 166, 11111, 3},      {8000, 131, 11111, 5760},  // 8000 * (8000 / 11111 in single precision), truncated
+        {1000, 131, 11111, 720}, {65535, 0, 22222, 11519},  // 3906 Hz block in a 22222 Hz document
         {0, 131, 11111, 0},
     };
     for (const auto& c : cases)
@@ -154,8 +162,13 @@ TEST(SilenceSamples, SinglePrecisionTimingExceptAtTheSameRate)
 
 TEST_F(SaveTest, VocKeepsEverythingByteForByte)
 {
-    Bytes image = ImageBuilder().Data(166, 1, {0x80, 0x12}).Message("text").Raw(BLOCK_UNKNOWN, {7, 7})
-                      .End().Append({0xAB, 0xCD}).Build();  // bytes after the terminator are part of the image
+    Bytes image = ImageBuilder()
+                      .Data(166, 1, {0x80, 0x12})
+                      .Message("text")
+                      .Raw(BLOCK_UNKNOWN, {7, 7})
+                      .End()
+                      .Append({0xAB, 0xCD})
+                      .Build();  // bytes after the terminator are part of the image
     InstallImage(image);
     ASSERT_EQ(Save(Kind::Voc, "k.voc"), 1);
     EXPECT_EQ(ReadFileBytes(PathOf("k.voc")), image);
@@ -209,11 +222,14 @@ TEST_F(SaveTest, FailedWriteLeavesThePreviousFileIntact)
 {
     Bytes image = ImageBuilder().Data(131, 0, Samples(70000)).Silence(3000, 131).End().Build();
     Bytes previous = {1, 2, 3, 4};
-    struct Case { Kind kind; int failingWrite; };
+    struct Case {
+        Kind kind;
+        int failingWrite;
+    };
     // The file gets a write per 32 KiB piece: the first piece, a later one, the last one (the
     // samples' tail gathered with the silence), and the .WAV header written again at the end.
-    const Case cases[] = {{Kind::Voc, 1}, {Kind::Voc, 3}, {Kind::Snd, 2}, {Kind::Snd, 3}, {Kind::Wav, 1},
-                          {Kind::Wav, 4}};
+    const Case cases[] = {{Kind::Voc, 1}, {Kind::Voc, 3}, {Kind::Snd, 2},
+                          {Kind::Snd, 3}, {Kind::Wav, 1}, {Kind::Wav, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failingWrite);
         InstallImage(image);
@@ -236,7 +252,7 @@ TEST_F(SaveTest, FileSizeLimitIsAFailedWrite)
     InstallImage(ImageBuilder().Data(131, 0, Samples(100000)).End().Build());
     WriteFileBytes(PathOf("limit.voc"), {5, 6});
     auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old {};
+    rlimit old{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     rlimit small = old;
     small.rlim_cur = 50000;
@@ -266,7 +282,11 @@ TEST_F(SaveTest, FailedSeekFlushOrCloseLeavesThePreviousFileIntact)
 {
     Bytes image = ImageBuilder().Data(131, 0, Samples(70000)).Silence(3000, 131).End().Build();
     Bytes previous = {1, 2, 3, 4};
-    struct Case { const char* what; Kind kind; FileCall call; };
+    struct Case {
+        const char* what;
+        Kind kind;
+        FileCall call;
+    };
     const Case cases[] = {
         {"the seek back to the .WAV header", Kind::Wav, FileCall::Seek},
         {"the flush of a .VOC file", Kind::Voc, FileCall::Flush},
@@ -335,7 +355,12 @@ ImageBuilder& RepeatedSilence(ImageBuilder& b, WORD count, WORD period, BYTE tc)
 TEST_F(SaveTest, SampleCountIsComputedWithoutWritingAsTheWalkWritesThem)
 {
     Bytes a = Samples(100, 1), c = Samples(7, 40);
-    struct Case { const char* what; Bytes image; LONG rate; unsigned long long n; };
+    struct Case {
+        const char* what;
+        Bytes image;
+        LONG rate;
+        unsigned long long n;
+    };
     ImageBuilder big;
     RepeatedSilence(big, 65535, 65535, 131);
     const Case cases[] = {

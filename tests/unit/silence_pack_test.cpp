@@ -16,7 +16,8 @@ protected:
     {
         Bytes image = CurrentImage();
         WORD count = 0;
-        ASSERT_TRUE(CountBlocks(image.data(), static_cast<DWORD>(image.size()), static_cast<DWORD>(image.size()), &count));
+        ASSERT_TRUE(
+            CountBlocks(image.data(), static_cast<DWORD>(image.size()), static_cast<DWORD>(image.size()), &count));
         EXPECT_EQ(count, wBlockCount);
         EXPECT_EQ(ImageBufferSize(), static_cast<DWORD>(lFileLength));
     }
@@ -43,7 +44,12 @@ Bytes Join(std::initializer_list<Bytes> parts)
 TEST_F(SilencePackTest, SplitsBlocksAtLongRuns)
 {
     const Bytes a = Varied(10), b = Varied(50, 5);
-    struct Case { const char* name; Bytes samples; Bytes expected; int blocksAdded; };
+    struct Case {
+        const char* name;
+        Bytes samples;
+        Bytes expected;
+        int blocksAdded;
+    };
     const Case cases[] = {
         {"run in the middle", Join({a, Repeated(0x80, 40), b}),
          ImageBuilder().Data(166, 0, a).Silence(40, 131).Data(131, 0, b).Marker(7).End().Build(), 2},
@@ -56,14 +62,35 @@ TEST_F(SilencePackTest, SplitsBlocksAtLongRuns)
         {"run at the end", Join({a, Repeated(0x80, 40)}),
          ImageBuilder().Data(166, 0, a).Silence(40, 131).Marker(7).End().Build(), 1},
         {"two runs", Join({a, Repeated(9, 50), b, Repeated(10, 100), a}),
-         ImageBuilder().Data(166, 0, a).Silence(50, 131).Data(131, 0, b).Silence(100, 131).Data(131, 0, a)
-             .Marker(7).End().Build(), 4},
+         ImageBuilder()
+             .Data(166, 0, a)
+             .Silence(50, 131)
+             .Data(131, 0, b)
+             .Silence(100, 131)
+             .Data(131, 0, a)
+             .Marker(7)
+             .End()
+             .Build(),
+         4},
         {"70000 equal samples are cut after 65535", Repeated(0x80, 70000),
-         ImageBuilder().Data(166, 0, {}).Silence(65535, 131).Data(131, 0, {}).Silence(70000 - 65535, 131)
-             .Marker(7).End().Build(), 3},
+         ImageBuilder()
+             .Data(166, 0, {})
+             .Silence(65535, 131)
+             .Data(131, 0, {})
+             .Silence(70000 - 65535, 131)
+             .Marker(7)
+             .End()
+             .Build(),
+         3},
         {"a short rest after the cut stays data", Join({Repeated(0x33, 65535 + 20), a}),
-         ImageBuilder().Data(166, 0, {}).Silence(65535, 131).Data(131, 0, Join({Repeated(0x33, 20), a}))
-             .Marker(7).End().Build(), 2},
+         ImageBuilder()
+             .Data(166, 0, {})
+             .Silence(65535, 131)
+             .Data(131, 0, Join({Repeated(0x33, 20), a}))
+             .Marker(7)
+             .End()
+             .Build(),
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +132,8 @@ TEST_F(SilencePackTest, ContinuationBlockKeepsItsFirstSegment)
     InstallImage(ImageBuilder().Data(131, 0, a).Continuation(Join({a, Repeated(0x80, 60), b})).End().Build());
     wCurrentBlock = 1;
     ASSERT_EQ(CompressCommandSilence(), 1);
-    EXPECT_EQ(CurrentImage(), ImageBuilder().Data(131, 0, a).Continuation(a).Silence(60, 131).Data(131, 0, b).End().Build());
+    EXPECT_EQ(CurrentImage(),
+              ImageBuilder().Data(131, 0, a).Continuation(a).Silence(60, 131).Data(131, 0, b).End().Build());
     ExpectConsistentImage();
 
     InstallImage(ImageBuilder().Continuation(Join({Repeated(0x80, 60), b})).End().Build());
@@ -115,8 +143,16 @@ TEST_F(SilencePackTest, ContinuationBlockKeepsItsFirstSegment)
 
 TEST_F(SilencePackTest, OtherBlocksAreLeftAlone)
 {
-    const Bytes image = ImageBuilder().Data(131, 0, Repeated(1, 50)).Silence(5, 131).Marker(1).Message("x")
-                            .RepeatStart(1).RepeatEnd().Raw(BLOCK_UNKNOWN, Repeated(1, 50)).End().Build();
+    const Bytes image = ImageBuilder()
+                            .Data(131, 0, Repeated(1, 50))
+                            .Silence(5, 131)
+                            .Marker(1)
+                            .Message("x")
+                            .RepeatStart(1)
+                            .RepeatEnd()
+                            .Raw(BLOCK_UNKNOWN, Repeated(1, 50))
+                            .End()
+                            .Build();
     for (WORD block = 1; block <= 7; ++block) {
         InstallImage(image);
         wCurrentBlock = block;
