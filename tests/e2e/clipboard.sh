@@ -6,11 +6,7 @@
 set -uo pipefail
 tavro=${1:?usage: clipboard.sh path/to/tavro}
 tavro=$(realpath "$tavro")
-python=/usr/bin/python3  # the system's, which has pyatspi
-command -v dbus-run-session >/dev/null || { echo "FAIL: dbus-run-session is missing" >&2; exit 1; }
-if [ -z "${TAVRO_PRIVATE_BUS:-}" ]; then
-  TAVRO_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v '^dbus-daemon\[' >&2)
-fi
+source "$(dirname "$0")/private_bus.bash"
 source "$(dirname "$0")/common.bash"
 on_failure() { [ -f "$work/tavro.log" ] && sed 's/^/tavro: /' "$work/tavro.log"; }
 for tool in xclip sox; do command -v $tool >/dev/null || fail "$tool is missing (scripts/install-deps.sh)"; done

@@ -7,14 +7,8 @@
 set -uo pipefail
 tavro=$(realpath "${1:?usage: close_during_question.sh path/to/tavro}")
 fail() { echo "FAIL: $*" >&2; exit 1; }
-python=/usr/bin/python3  # the system's, which has pyatspi and Xlib
-command -v dbus-run-session >/dev/null || fail "dbus-run-session is missing (scripts/install-deps.sh)"
-"$python" -c 'import pyatspi, Xlib' 2>/dev/null ||
-  fail "python3-pyatspi or python3-xlib is missing (scripts/install-deps.sh)"
-
-if [ -z "${TAVRO_PRIVATE_BUS:-}" ]; then
-  TAVRO_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v '^dbus-daemon\[' >&2)
-fi
+bus_modules="pyatspi, Xlib"
+source "$(dirname "$0")/private_bus.bash"
 
 source "$(dirname "$0")/common.bash"
 start_display

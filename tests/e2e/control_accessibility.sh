@@ -12,14 +12,7 @@ tavro=${1:?usage: control_accessibility.sh path/to/tavro}
 tavro=$(realpath "$tavro")
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
-python=/usr/bin/python3  # the system's, which has pyatspi
-command -v dbus-run-session >/dev/null || fail "dbus-run-session is missing (scripts/install-deps.sh)"
-"$python" -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is missing (scripts/install-deps.sh)"
-
-# Everything runs on a session bus of its own, gone when the test ends.
-if [ -z "${TAVRO_PRIVATE_BUS:-}" ]; then
-  TAVRO_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v '^dbus-daemon\[' >&2)
-fi
+source "$(dirname "$0")/private_bus.bash"
 
 source "$here/common.bash"
 on_failure() {

@@ -5,13 +5,7 @@
 # both sides, and the window then closes with exit status 0.
 set -uo pipefail
 tavro=${1:?usage: sound_setup.sh path/to/tavro}
-python=/usr/bin/python3  # the system's, which has pyatspi
-command -v dbus-run-session >/dev/null ||
-  { echo "FAIL: dbus-run-session is missing (scripts/install-deps.sh)" >&2; exit 1; }
-
-if [ -z "${TAVRO_PRIVATE_BUS:-}" ]; then
-  TAVRO_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v '^dbus-daemon\[' >&2)
-fi
+source "$(dirname "$0")/private_bus.bash"
 
 source "$(dirname "$0")/common.bash"
 start_display
