@@ -1,7 +1,8 @@
 // A file dropped on the window from another program: one local file is opened exactly as the
-// command line's file is (the save question first, the kind from the extension, a bad file's
-// message); several files, a folder, anything not a local file, a drag that may only move, and
-// any drag while playing, recording or a dialog is up are refused and change nothing.
+// command line's file is (the save question first, the kind from the extension), except that a
+// file that will not load gets its message alone and leaves the document as it was; several
+// files, a folder, anything not a local file, a drag that may only move, and any drag while
+// playing, recording or a dialog is up are refused and change nothing.
 #include "platform/controls.h"
 #include "tests/support/view_fixture.h"
 #include "view/block_views.h"
