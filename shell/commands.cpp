@@ -233,18 +233,14 @@ void DoCommand(HWND hwnd, WPARAM id, LPARAM lParam)
 
 void ObserveCommands(CommandObserver o) { observer = o; }
 
-void OpenFileArgument(HWND hwnd, const char* path)
+namespace {
+// Names the file of the command line or of a drop as the document's file, of the kind its
+// extension says. The directory absolute, as the dialog gives it, so that a later change of the
+// working directory does not move the document.
+void NameArgumentFile(const char* path)
 {
-    SendMessage(hwnd, WM_COMMAND, CMD_STOP, 0);
-    bOpen = 1;
-    std::strcpy(szLastFile, szFileName);
-    New();
-    if (bCancel)
-        return;
     FileKind kind = FileKind::Voc;
     KindFromExtension(path, &kind);
-    // The directory absolute, as the dialog gives it, so that a later change of the working
-    // directory does not move the document.
     namespace fs = std::filesystem;
     std::error_code error;
     fs::path full = fs::absolute(path, error);
@@ -253,8 +249,32 @@ void OpenFileArgument(HWND hwnd, const char* path)
     std::string directory = full.parent_path().lexically_normal().string();
     if (directory.empty() || directory.back() != '/')
         directory += '/';
-    std::strcpy(szFileOld, szFileName);
     NameDocumentFile(directory + full.filename().string(), kind);
+}
+
+// Whether the file would load, its message shown when not; the document, its name and its kind
+// stay as they are.
+bool FileLoads(const char* path)
+{
+    static FileChoice document;
+    document.Take();
+    NameArgumentFile(path);
+    const bool loads = CheckVoiceFile() != 0;
+    document.Put();
+    return loads;
+}
+}  // namespace
+
+void OpenFileArgument(HWND hwnd, const char* path)
+{
+    SendMessage(hwnd, WM_COMMAND, CMD_STOP, 0);
+    bOpen = 1;
+    std::strcpy(szLastFile, szFileName);
+    New();
+    if (bCancel)
+        return;
+    std::strcpy(szFileOld, szFileName);
+    NameArgumentFile(path);
     std::string pattern = std::string(szFilePath) + "*.voc";
     if (pattern.size() < FILE_NAME_MAX)
         std::strcpy(szFileSpec, pattern.c_str());
@@ -276,7 +296,10 @@ void OpenDroppedFile(HWND hwnd, HDROP drop)
     std::vector<char> path(DragQueryFile(drop, 0, nullptr, 0) + 1);
     DragQueryFile(drop, 0, path.data(), UINT(path.size()));
     DragFinish(drop);
-    // Playing may have begun between the drop and this message.
-    if (one && TakesDroppedFile(hwnd))
+    // Playing may have begun between the drop and this message. The file is checked before the
+    // save question, so that nobody is asked to save for a file that cannot be opened and a bad
+    // file leaves the document as it was; the save question still comes before the open, which
+    // reads the file again and, should it have changed since, shows its message as Open does.
+    if (one && TakesDroppedFile(hwnd) && FileLoads(path.data()))
         OpenFileArgument(hwnd, path.data());
 }

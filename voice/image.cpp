@@ -177,6 +177,35 @@ void ResetDocumentState()
 #undef RESET_VALUE
 }
 
+namespace {
+// The document kept aside while its values serve another image.
+struct {
+#define ASIDE_VALUE(type, name, start) type name;
+    DOCUMENT_STATE(ASIDE_VALUE)
+#undef ASIDE_VALUE
+    HGLOBAL image;
+} aside;
+}  // namespace
+
+void SetDocumentAside()
+{
+#define KEEP_VALUE(type, name, start) aside.name = name;
+    DOCUMENT_STATE(KEEP_VALUE)
+#undef KEEP_VALUE
+    aside.image = hMemoryData;
+    hMemoryData = nullptr;
+    ResetDocumentState();
+}
+
+void PutDocumentBack()
+{
+    hMemoryData = GlobalFree(hMemoryData);
+#define PUT_VALUE(type, name, start) name = aside.name;
+    DOCUMENT_STATE(PUT_VALUE)
+#undef PUT_VALUE
+    hMemoryData = aside.image;
+}
+
 void ResetFileNames()
 {
     for (char* name : {szFileName, szFilePath, szLastFile, szFileOld, szFileSpec})

@@ -47,6 +47,10 @@ WORD VocCheckValue(WORD version);
 
 // Puts the document state back to the program's start values, freeing the image.
 void ResetDocumentState();
+// Keeps the document state and its image aside and starts from the start values without an image;
+// PutDocumentBack frees whatever image there is then and puts the document kept back. One at a time.
+void SetDocumentAside();
+void PutDocumentBack();
 // Empties the file names and the file pattern.
 void ResetFileNames();
 // The values of the empty document that the document reset leaves after start-up and after every

@@ -326,3 +326,18 @@ int LoadVoiceFile()
     std::snprintf(szLastFile, FILE_NAME_MAX, "%s", szFileName);
     return 1;
 }
+
+int CheckVoiceFile()
+{
+    const BOOL voc = bVocFile, wav = bWavFile;
+    SetDocumentAside();
+    bVocFile = voc;
+    bWavFile = wav;
+    int loads = ReadVoiceData();
+    if (loads) {
+        SetDataPointer(0);
+        loads = SetPointers();
+    }
+    PutDocumentBack();
+    return loads;
+}

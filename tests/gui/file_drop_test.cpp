@@ -1,8 +1,11 @@
 // A file dropped on the window from another program: one local file is opened exactly as the
-// command line's file is (the save question first, the kind from the extension, a bad file's
-// message); several files, a folder, anything not a local file, a drag that may only move, and
-// any drag while playing, recording or a dialog is up are refused and change nothing.
+// command line's file is (the save question first, the kind from the extension), except that a
+// file that will not load gets its message alone and leaves the document as it was; several
+// files, a folder, anything not a local file, a drag that may only move, and any drag while
+// playing, recording or a dialog is up are refused and change nothing.
+#include "platform/controls.h"
 #include "tests/support/view_fixture.h"
+#include "view/block_views.h"
 
 #include <QUrl>
 
@@ -125,16 +128,15 @@ TEST_P(DropOpensTest, AsTheCommandLinesFileIsOpened)
     EXPECT_EQ(Now().name, c.answer == IDCANCEL ? std::string("mine.voc") : std::string(c.file));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, DropOpensTest,
-    ::testing::Values(Opened{"Voc", "song.voc", VOC, false, 0}, Opened{"WavByItsExtension", "TUNE.WAV", WAV, false, 0},
-                      Opened{"SndByItsExtension", "raw.snd", {128, 130, 126}, false, 0},
-                      Opened{"OtherNamesAsVoc", "song.data", VOC, false, 0},
-                      Opened{"NameThatIsNotUtf8", "caf\xe9 & co.voc", VOC, false, 0},
-                      Opened{"BadFileGetsItsMessage", "bad.voc", {'n', 'o', 't', ' ', 'V', 'O', 'C'}, false, 0},
-                      Opened{"AfterTheSaveQuestionAnsweredNo", "song.voc", VOC, true, IDNO},
-                      Opened{"NotAfterTheSaveQuestionCancelled", "song.voc", VOC, true, IDCANCEL}),
-    [](const ::testing::TestParamInfo<Opened>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, DropOpensTest,
+                         ::testing::Values(Opened{"Voc", "song.voc", VOC, false, 0},
+                                           Opened{"WavByItsExtension", "TUNE.WAV", WAV, false, 0},
+                                           Opened{"SndByItsExtension", "raw.snd", {128, 130, 126}, false, 0},
+                                           Opened{"OtherNamesAsVoc", "song.data", VOC, false, 0},
+                                           Opened{"NameThatIsNotUtf8", "caf\xe9 & co.voc", VOC, false, 0},
+                                           Opened{"AfterTheSaveQuestionAnsweredNo", "song.voc", VOC, true, IDNO},
+                                           Opened{"NotAfterTheSaveQuestionCancelled", "song.voc", VOC, true, IDCANCEL}),
+                         [](const ::testing::TestParamInfo<Opened>& c) { return std::string(c.param.name); });
 
 TEST_F(FileDropTest, OpensTheFileAndAsksFirstWhenTheDocumentIsChanged)
 {
@@ -148,6 +150,16 @@ TEST_F(FileDropTest, OpensTheFileAndAsksFirstWhenTheDocumentIsChanged)
     EXPECT_TRUE(bDataFileLoaded);
     EXPECT_STREQ(szFileName, "song.voc");
     EXPECT_EQ(Now().image, VOC);
+}
+
+TEST_F(FileDropTest, ABadFileGetsItsMessageAndNamesNothing)
+{
+    const std::string path = Write("bad.voc", {'n', 'o', 't', ' ', 'V', 'O', 'C'});
+    Outcome before = Cleared();
+    ASSERT_TRUE(DragOver(hWnd, *Files({FileUrl(path)}), true));
+    PumpEvents();
+    before.boxes = {"Bad file header block!"};
+    EXPECT_EQ(Now(), before);
 }
 
 TEST_F(FileDropTest, RefusedDragsChangeNothing)
@@ -226,4 +238,141 @@ TEST_F(FileDropTest, NothingIsDroppedWhileADialogIsUp)
     ASSERT_TRUE(DragOver(hWnd, *data, true)) << "taken once the dialog is gone";
     PumpEvents();
     EXPECT_TRUE(bDataFileLoaded);
+}
+
+namespace {
+// A dropped file that does not load, and the message it gets.
+struct Bad {
+    const char* name;
+    const char* file;
+    Bytes bytes;
+    bool vanishes;  // deleted between the drop and its handling
+    const char* message;
+    UINT icon;
+};
+void PrintTo(const Bad& c, std::ostream* os) { *os << c.name; }
+
+Bytes WavWith(size_t at, Bytes bytes)
+{
+    Bytes wav = WAV;
+    std::copy(bytes.begin(), bytes.end(), wav.begin() + long(at));
+    return wav;
+}
+
+// The document as the user sees it: its bytes, name and state, the view and the menus.
+struct Seen {
+    Outcome document;
+    std::string lastFile;
+    bool blockOpen, selected, scrollBar;
+    float selStart, selEnd;
+    WORD block, blocks;
+    LONG rate;
+    std::vector<UINT> menus;
+
+    bool operator==(const Seen&) const = default;
+};
+void PrintTo(const Seen& s, std::ostream* os)
+{
+    PrintTo(s.document, os);
+    *os << "; last " << s.lastFile << " open " << s.blockOpen << " selected " << s.selected << " " << s.selStart << "-"
+        << s.selEnd << " block " << s.block << "/" << s.blocks << " rate " << s.rate << " scroll bar " << s.scrollBar;
+}
+Seen SeenNow()
+{
+    Seen s{Now(),     szLastFile, bBlockOpen != 0, bSelected != 0, IsWindowVisible(hwndscroll) != 0,
+           fSelStart, fSelEnd,    wCurrentBlock,   wBlockCount,    lSamplingRate,
+           {}};
+    HMENU menu = GetMenu(hWnd);
+    for (UINT pos = MENU_POS_FILE; pos <= MENU_POS_HELP; ++pos)
+        s.menus.push_back(GetMenuState(menu, pos, MF_BYPOSITION));
+    for (UINT id = 0; id < 200; ++id)
+        s.menus.push_back(GetMenuState(menu, id, MF_BYCOMMAND));
+    return s;
+}
+}  // namespace
+
+// A loaded document with unsaved changes, its block open and part of it selected.
+class ChangedDocumentDropTest : public BlockViewTest {
+protected:
+    void SetUp() override
+    {
+        BlockViewTest::SetUp();
+        Start();
+        ResizeClient(hWnd, 640, 480);
+        mine_ = ImageBuilder().Data(166, 0, Bytes(2000, 128)).End().Build();
+        WriteFileBytes((dir_ / "mine.voc").string(), mine_);
+        OpenFileArgument(hWnd, (dir_ / "mine.voc").string().c_str());
+        PumpEvents();
+        SendMessage(hWnd, WM_LBUTTONDBLCLK, 0, MAKELONG(5, WORD(TileRow())));
+        PumpEvents();
+        ASSERT_TRUE(bBlockOpen);
+        Mouse(QEvent::MouseButtonPress, 200, BoxTop() + 3);
+        Mouse(QEvent::MouseMove, 300, BoxTop() + 3);
+        Mouse(QEvent::MouseButtonRelease, 400, BoxTop() + 3);
+        ASSERT_TRUE(bSelected);
+        SendMessage(hWnd, WM_COMMAND, CMD_EDIT, MAKELONG(0, EN_SETFOCUS));
+        PumpEvents();
+        ASSERT_FALSE(bDataSaved);
+        CommandsSeen().clear();
+        ClearMessageBoxLog();
+    }
+    // Drops the file at `path`, first deleting it when it `vanishes`.
+    void Drop(const std::string& path, bool vanishes = false)
+    {
+        ASSERT_TRUE(DragOver(hWnd, *Files({FileUrl(path)}), true));
+        if (vanishes)
+            std::filesystem::remove(path);
+        PumpEvents();
+    }
+    Bytes mine_;
+};
+
+class BadDropTest : public ChangedDocumentDropTest, public ::testing::WithParamInterface<Bad> {};
+
+TEST_P(BadDropTest, GetsItsMessageWithoutTheSaveQuestionAndLeavesTheDocumentAsItWas)
+{
+    const Bad& c = GetParam();
+    const std::string path = (dir_ / c.file).string();
+    WriteFileBytes(path, c.bytes);
+    const Seen before = SeenNow();
+    Drop(path, c.vanishes);
+    ASSERT_EQ(MessageBoxLog().size(), 1u) << "no save question, only the file's message";
+    EXPECT_EQ(MessageBoxLog()[0].text, c.message);
+    EXPECT_EQ(MessageBoxLog()[0].caption, ERROR_CAPTION);
+    EXPECT_EQ(MessageBoxLog()[0].icon(), c.icon);
+    ClearMessageBoxLog();
+    EXPECT_EQ(SeenNow(), before);
+    EXPECT_EQ(ReadFileBytes((dir_ / "mine.voc").string()), mine_) << "nothing was saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadDropTest,
+    ::testing::Values(Bad{"VocWithABadHeader",
+                          "bad.voc",
+                          {'n', 'o', 't', ' ', 'a', ' ', 'V', 'O', 'C', ' ', 'f', 'i', 'l', 'e', '!'},
+                          false,
+                          "Bad file header block!",
+                          MB_ICONEXCLAMATION},
+                      Bad{"VocWithBadBlocks", "blocks.voc", ImageBuilder().Raw(9, {1, 2}).End().Build(), false,
+                          "Bad file blocks in .VOC file!", MB_ICONEXCLAMATION},
+                      Bad{"WavWithABadHeader", "BAD.WAV", WavWith(8, {'W', 'A', 'V', 'X'}), false,
+                          "Bad .WAV file header block!", MB_ICONEXCLAMATION},
+                      Bad{"StereoWav", "stereo.wav", WavWith(22, {2}), false,
+                          "Cannot play stereo or high resolution files!", MB_ICONEXCLAMATION},
+                      Bad{"EmptyFile", "empty.voc", {}, false, "Bad file header block!", MB_ICONEXCLAMATION},
+                      Bad{"FileThatVanished", "gone.voc", VOC, true, "Error opening file gone.voc", MB_ICONHAND}),
+    [](const ::testing::TestParamInfo<Bad>& c) { return std::string(c.param.name); });
+
+TEST_F(ChangedDocumentDropTest, AGoodFileOpensAfterTheDocumentIsSaved)
+{
+    const std::string path = (dir_ / "song.voc").string();
+    WriteFileBytes(path, VOC);
+    QueueMessageBoxAnswer(IDYES);
+    Drop(path);
+    EXPECT_EQ(Now().boxes, std::vector<std::string>{"File mine.voc not saved. Save now?"});
+    EXPECT_EQ(ReadFileBytes((dir_ / "mine.voc").string()), mine_) << "the document was saved before the open";
+    EXPECT_TRUE(bDataFileLoaded && bDataSaved);
+    EXPECT_STREQ(szFileName, "song.voc");
+    EXPECT_EQ(Now().image, VOC);
+    EXPECT_FALSE(bBlockOpen);
 }

@@ -4,6 +4,8 @@
 #include "platform/missing_file_prompt.h"
 #include "voice/load.h"
 
+#include <tuple>
+
 namespace {
 Bytes WaveFile(DWORD rate, const Bytes& samples, WORD type = 1, WORD chan = 1, WORD resol = 8, long datal = -1)
 {
@@ -486,4 +488,58 @@ TEST_F(LoadTest, HugeWaveSampleCountsGoIntoContinuationBlocks)
     EXPECT_EQ(std::memcmp(image + second + 4, samples.data() + MAX_BLOCK_LENGTH - 2, 12), 0);
     EXPECT_EQ(image[second + 16], BLOCK_END);
     EXPECT_EQ(lFileLength, static_cast<LONG>(n + 33 + 4));
+}
+
+TEST_F(LoadTest, CheckAnswersAsTheLoadAndLeavesTheDocumentAsItIs)
+{
+    struct Case {
+        const char* what;
+        Bytes file;
+        Kind kind;
+        int loads;
+    };
+    const Case cases[] = {
+        {"a .VOC", ImageBuilder().Data(131, 0, {1, 2, 3}).End().Build(), Kind::Voc, 1},
+        {"a .WAV", WaveFile(8000, {10, 20, 30}), Kind::Wav, 1},
+        {"a .SND", {128, 129}, Kind::Snd, 1},
+        {"a .VOC with a bad header", {'n', 'o', 'p', 'e'}, Kind::Voc, 0},
+        {"a .VOC with bad blocks", ImageBuilder().Raw(9, {1}).End().Build(), Kind::Voc, 0},
+        {"a .WAV with a bad header", WaveFile(8000, {1}, 2), Kind::Wav, 0},
+        {"a stereo .WAV", WaveFile(8000, {1, 2}, 1, 2), Kind::Wav, 0},
+        {"an empty .WAV", {}, Kind::Wav, 0},
+    };
+    using Document = std::tuple<Bytes, LONG, WORD, WORD, DWORD, DWORD, LONG, BYTE, BOOL, BOOL, BOOL, BOOL, std::string>;
+    auto document = [] {
+        return Document{CurrentImage(),  lFileLength,   wBlockCount,    wCurrentBlock, spDataBlockHeader,
+                        bpDataBytes,     lSamplingRate, bPackingFormat, bVocFile,      bWavFile,
+                        bDataFileLoaded, bDataSaved,    szFileName};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetDocumentState();
+        const int loads = Load(c.file, c.kind, "checked.dat");
+        ASSERT_EQ(loads, c.loads);
+        const auto messages = MessageBoxLog();
+        ResetDocumentState();
+        ClearMessageBoxLog();
+
+        ASSERT_EQ(Load(ImageBuilder().Data(166, 0, {7, 8}).Silence(100, 166).End().Build(), Kind::Voc, "mine.voc"), 1);
+        PositionOnBlock(1);
+        bDataSaved = 0;
+        const Document before = document();
+        std::snprintf(szFileName, FILE_NAME_MAX, "%s", "checked.dat");
+        bVocFile = c.kind == Kind::Voc;
+        bWavFile = c.kind == Kind::Wav;
+        EXPECT_EQ(CheckVoiceFile(), loads);
+        std::snprintf(szFileName, FILE_NAME_MAX, "%s", "mine.voc");
+        bVocFile = 1;
+        bWavFile = 0;
+        EXPECT_EQ(document(), before);
+        ASSERT_EQ(MessageBoxLog().size(), messages.size());
+        for (size_t i = 0; i < messages.size(); ++i) {
+            EXPECT_EQ(MessageBoxLog()[i].text, messages[i].text);
+            EXPECT_EQ(MessageBoxLog()[i].icon(), messages[i].icon());
+        }
+        ClearMessageBoxLog();
+    }
 }
