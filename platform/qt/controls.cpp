@@ -237,17 +237,6 @@ private:
     }
 };
 
-QString WithoutMnemonics(const QString& text)
-{
-    QString out;
-    for (int i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size())
-            ++i;
-        out += text[i];
-    }
-    return out;
-}
-
 QString LabelText(DWORD style, const QString& text) { return (style & SS_NOPREFIX) ? text : WithoutMnemonics(text); }
 
 Qt::Alignment EditAlignment(DWORD style)
@@ -599,6 +588,17 @@ ControlFactory FactoryOf(NativeKind kind)
     }
 }
 }  // namespace
+
+QString WithoutMnemonics(const QString& text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
 
 NativeKind ControlKind(const char* className, DWORD style)
 {
