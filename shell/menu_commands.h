@@ -4,22 +4,23 @@
 
 #include "platform/wintypes.h"
 
-void Cut(HWND hwnd, LPARAM);                // 21
-void Copy(HWND hwnd, LPARAM);               // 22
-void Paste(HWND hwnd, LPARAM);              // 23
-void MergeClipboard(HWND hwnd, LPARAM);     // 24
-void ClearClipboard(HWND hwnd, LPARAM);     // 26
-void InsertNewBlock(HWND hwnd, LPARAM);     // 27
-void DeleteBlock(HWND hwnd, LPARAM);        // 28
-void Hardware(HWND hwnd, LPARAM);           // 31
-void DataFile(HWND hwnd, LPARAM);           // 32
-void Help(HWND hwnd, LPARAM);               // 51
-void InvertEffect(HWND hwnd, LPARAM);       // 41
-void EchoEffect(HWND hwnd, LPARAM);         // 42
-void AmplifyEffect(HWND hwnd, LPARAM);      // 43
-void FilterEffect(HWND hwnd, LPARAM);       // 44
-void FadeInEffect(HWND hwnd, LPARAM);       // 45
-void FadeOutEffect(HWND hwnd, LPARAM);      // 46
-void PackFourBits(HWND hwnd, LPARAM);       // 61
-void UnpackToEightBits(HWND hwnd, LPARAM);  // 62
-void PackSilence(HWND hwnd, LPARAM);        // 63
+// Each is the handler of one command, which the command table (shell/commands.cpp) names.
+void Cut(HWND hwnd, LPARAM);
+void Copy(HWND hwnd, LPARAM);
+void Paste(HWND hwnd, LPARAM);
+void MergeClipboard(HWND hwnd, LPARAM);
+void ClearClipboard(HWND hwnd, LPARAM);
+void InsertNewBlock(HWND hwnd, LPARAM);
+void DeleteBlock(HWND hwnd, LPARAM);
+void Hardware(HWND hwnd, LPARAM);
+void DataFile(HWND hwnd, LPARAM);
+void Help(HWND hwnd, LPARAM);
+void InvertEffect(HWND hwnd, LPARAM);
+void EchoEffect(HWND hwnd, LPARAM);
+void AmplifyEffect(HWND hwnd, LPARAM);
+void FilterEffect(HWND hwnd, LPARAM);
+void FadeInEffect(HWND hwnd, LPARAM);
+void FadeOutEffect(HWND hwnd, LPARAM);
+void PackFourBits(HWND hwnd, LPARAM);
+void UnpackToEightBits(HWND hwnd, LPARAM);
+void PackSilence(HWND hwnd, LPARAM);

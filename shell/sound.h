@@ -43,14 +43,14 @@ bool OpenOutputDevice(HWND hwnd, const char* caption, bool beep = false);
 // Builds the empty image of a recording; 0 when memory is short.
 int RecordData();
 
-// Commands.
-void Play(HWND hwnd, LPARAM);            // 1
-void Stop(HWND hwnd, LPARAM);            // 2
-void Record(HWND hwnd, LPARAM);          // 3
-void Pause(HWND hwnd, LPARAM);           // 4
-void StartRecording(HWND hwnd, LPARAM);  // 7
-void PlayClipboard(HWND hwnd, LPARAM);   // 25
-void About(HWND hwnd, LPARAM);           // 52
+// Command handlers, which the command table (shell/commands.cpp) names.
+void Play(HWND hwnd, LPARAM);
+void Stop(HWND hwnd, LPARAM);
+void Record(HWND hwnd, LPARAM);
+void Pause(HWND hwnd, LPARAM);
+void StartRecording(HWND hwnd, LPARAM);
+void PlayClipboard(HWND hwnd, LPARAM);
+void About(HWND hwnd, LPARAM);
 
 // The About box, run while its sound plays (or without it), and the end of its sound.
 void RunAboutBox(HWND hwnd);

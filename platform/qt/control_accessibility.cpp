@@ -26,17 +26,6 @@ void Later(QWidget* widget, Work work)
     QMetaObject::invokeMethod(widget, work, Qt::QueuedConnection);
 }
 
-QString WithoutMnemonic(const QString& text)
-{
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
-            ++i;
-        out += text[i];
-    }
-    return out;
-}
-
 QAccessible::Role RoleOf(NativeKind kind)
 {
     switch (kind) {
@@ -57,7 +46,7 @@ public:
     {
         if (t == QAccessible::Name) {
             QString name = widget()->accessibleName();
-            return name.isEmpty() ? WithoutMnemonic(Button()->text()) : name;
+            return name.isEmpty() ? WithoutMnemonics(Button()->text()) : name;
         }
         if (t == QAccessible::Accelerator) {
             QKeySequence key = QKeySequence::mnemonic(Button()->text());

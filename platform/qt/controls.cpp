@@ -73,7 +73,11 @@ public:
     State validate(QString& text, int& cursor) const override
     {
         NativeWindow* n = Native(hwnd_);
-        if (n && !programChange) {
+        if (n && !programChange && RefusesInput(hwnd_->parent)) {
+            // The window takes no input while a modal loop runs, and would later read this text.
+            text = before_;
+            cursor = std::min(cursor, int(text.size()));
+        } else if (n && !programChange) {
             auto [from, count] = BeyondLimit(before_, text, n->textLimit > 0 ? n->textLimit : DEFAULT_TYPING_LIMIT);
             if (count > 0) {
                 text.remove(from, count);
@@ -128,6 +132,12 @@ public:
     }
     // The text from which the user's next change counts.
     void TakeText() { before_ = toPlainText(); }
+    // After a change by the user that the window refuses: the text goes back to what it was.
+    void Refuse()
+    {
+        ProgramChange guard;
+        setPlainText(before_);
+    }
 
 protected:
     void focusInEvent(QFocusEvent* e) override
@@ -236,17 +246,6 @@ private:
         SendScroll(h, code, n->scrollPos);
     }
 };
-
-QString WithoutMnemonics(const QString& text)
-{
-    QString out;
-    for (int i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size())
-            ++i;
-        out += text[i];
-    }
-    return out;
-}
 
 QString LabelText(DWORD style, const QString& text) { return (style & SS_NOPREFIX) ? text : WithoutMnemonics(text); }
 
@@ -546,6 +545,8 @@ QWidget* MakeMultiEdit(HWND hwnd, const char* text, DWORD style, QWidget* parent
     QObject::connect(edit, &QPlainTextEdit::textChanged, [hwnd, edit] {
         if (!Native(hwnd) || programChange)
             return;
+        if (RefusesInput(hwnd->parent))
+            return edit->Refuse();
         edit->HoldToLimit(Native(hwnd)->textLimit);
         SendNotification(hwnd, EN_CHANGE);
     });
@@ -599,6 +600,17 @@ ControlFactory FactoryOf(NativeKind kind)
     }
 }
 }  // namespace
+
+QString WithoutMnemonics(const QString& text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
 
 NativeKind ControlKind(const char* className, DWORD style)
 {

@@ -6,6 +6,7 @@
 #include "platform/resources.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QScrollBar>
@@ -53,7 +54,7 @@ public:
     QVariant loadResource(int type, const QUrl& name) override
     {
         if (type == QTextDocument::ImageResource) {
-            QImage picture = HelpPicture(name);
+            const QImage& picture = Original(name);
             if (!picture.isNull())
                 return Fitted(picture);
         }
@@ -70,7 +71,7 @@ protected:
         if (Room() == fittedTo_)
             return;
         for (const QUrl& name : Pictures(document())) {
-            QImage picture = HelpPicture(name);
+            const QImage& picture = Original(name);
             if (!picture.isNull())
                 document()->addResource(QTextDocument::ImageResource, name, Fitted(picture));
         }
@@ -78,6 +79,15 @@ protected:
     }
 
 private:
+    // Each picture as its file holds it, decoded once: a resize fits every picture of the page
+    // again, at each step of a drag.
+    const QImage& Original(const QUrl& name)
+    {
+        auto it = originals_.find(name);
+        if (it == originals_.end())
+            it = originals_.insert(name, HelpPicture(name));
+        return *it;
+    }
     // The widest a picture may be without a horizontal scroll bar, whether the vertical one
     // shows or not (it may come only once the page is laid out).
     int Room() const
@@ -95,6 +105,7 @@ private:
     }
 
     int fittedTo_ = -1;
+    QHash<QUrl, QImage> originals_;
 };
 
 QPointer<HelpBrowser> helpWindow;

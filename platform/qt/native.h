@@ -120,6 +120,8 @@ QString ControlText(HWND hwnd);
 void SetControlText(HWND hwnd, const char* text);
 // The user replaces an edit's or a combo box's text, as typing would.
 void TypeControlText(HWND hwnd, const QString& text);
+// A text as shown with its mnemonics taken: "&&" is one '&', a single '&' marks the next letter.
+QString WithoutMnemonics(const QString& text);
 // What dragging a scroll bar's thumb to `thumb` and letting it go there sends.
 void DragScrollThumb(HWND bar, int thumb);
 

@@ -124,3 +124,29 @@ TEST_F(ModalTest, RequestsToEndDuringAQuestionOrADialogAreRefused)
             EXPECT_EQ(ReadFileBytes(PathOf("song.voc")), old);
         }
 }
+
+// The window's own edits take no text while a question runs, whether typed or set over the
+// accessibility bus: what they hold is written back into the block later. Once it is over they do.
+TEST_F(ModalTest, TheWindowsEditsTakeNoTextWhileAQuestionRuns)
+{
+    OpenSong(false);
+    for (int id : {ID_EDIT, ID_BIGEDIT}) {
+        SCOPED_TRACE(::testing::Message() << "edit " << id);
+        HWND edit = GetDlgItem(hWnd, id);
+        ASSERT_TRUE(edit);
+        SetWindowText(edit, "held");
+        char during[64] = {};
+        QueueMessageBoxDriver([&] {
+            DriveSetText(hWnd, id, "typed");
+            GetWindowText(edit, during, sizeof during);
+        });
+        EXPECT_EQ(MessageBox(hWnd, "Question?", "Tavro", MB_OKCANCEL), IDCANCEL);
+        EXPECT_STREQ(during, "held");
+        char after[64] = {};
+        GetWindowText(edit, after, sizeof after);
+        EXPECT_STREQ(after, "held");
+        DriveSetText(hWnd, id, "typed");
+        GetWindowText(edit, after, sizeof after);
+        EXPECT_STREQ(after, "typed");
+    }
+}
