@@ -66,13 +66,7 @@ PY
 # Open the data block and select from column 100 to 300 of the box.
 xdotool mousemove $((left + 5)) $((top + H * 55 / 100 + 10)) click --repeat 2 --delay 80 1
 sleep 0.7
-x0=$("$python" -c "print(int($W * 0.0625 - 5))")
-y=$((top + H * 85 / 100))
-xdotool mousemove $((left + x0 + 100)) $y mousedown 1
-sleep 0.2
-for dx in 150 250 300; do xdotool mousemove $((left + x0 + dx)) $y; sleep 0.1; done
-xdotool mouseup 1
-sleep 0.3
+drag_in_box 100 150 250 300
 
 # Copy: the clipboard holds a WAV of that stretch under every wave type.
 xdotool windowfocus "$win" 2>/dev/null

@@ -101,3 +101,17 @@ open_by_name() {
   wait_gone "Open/Save Voice File" || fail "the Open dialog stayed open"
   sleep 0.5
 }
+
+# Drags the left button across the waveform's box of the window whose client area lies at $left,
+# $top and is $W by $H: from column $1 of the box through each further column given.
+drag_in_box() {
+  local x0 y dx
+  x0=$(python3 -c "print(int($W * 0.0625 - 5))")
+  y=$((top + H * 85 / 100))
+  xdotool mousemove $((left + x0 + $1)) $y mousedown 1
+  shift
+  sleep 0.2
+  for dx in "$@"; do xdotool mousemove $((left + x0 + dx)) $y; sleep 0.1; done
+  xdotool mouseup 1
+  sleep 0.5
+}

@@ -61,13 +61,7 @@ xdotool mousemove $((left + 5)) $((top + H * 55 / 100 + 10)) click --repeat 2 --
 sleep 0.7
 
 # Drag from 100 to 300 columns into the box.
-x0=$(python3 -c "print(int($W * 0.0625 - 5))")
-y=$((top + H * 85 / 100))
-xdotool mousemove $((left + x0 + 100)) $y mousedown 1
-sleep 0.2
-for dx in 150 250 300; do xdotool mousemove $((left + x0 + dx)) $y; sleep 0.1; done
-xdotool mouseup 1
-sleep 0.5
+drag_in_box 100 150 250 300
 
 screenshot selection
 read -r first end count <<<"$(check selection selection)"

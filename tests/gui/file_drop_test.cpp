@@ -303,13 +303,8 @@ protected:
         WriteFileBytes((dir_ / "mine.voc").string(), mine_);
         OpenFileArgument(hWnd, (dir_ / "mine.voc").string().c_str());
         PumpEvents();
-        SendMessage(hWnd, WM_LBUTTONDBLCLK, 0, MAKELONG(5, WORD(TileRow())));
-        PumpEvents();
-        ASSERT_TRUE(bBlockOpen);
-        Mouse(QEvent::MouseButtonPress, 200, BoxTop() + 3);
-        Mouse(QEvent::MouseMove, 300, BoxTop() + 3);
-        Mouse(QEvent::MouseButtonRelease, 400, BoxTop() + 3);
-        ASSERT_TRUE(bSelected);
+        OpenFirstBlock();
+        DragSelection();
         SendMessage(hWnd, WM_COMMAND, CMD_EDIT, MAKELONG(0, EN_SETFOCUS));
         PumpEvents();
         ASSERT_FALSE(bDataSaved);

@@ -71,13 +71,8 @@ public:
     {
         ResizeClient(hWnd, 640, 480);
         OpenSong();
-        SendMessage(hWnd, WM_LBUTTONDBLCLK, 0, MAKELONG(5, WORD(TileRow())));
-        PumpEvents();
-        ASSERT_TRUE(bBlockOpen);
-        Mouse(QEvent::MouseButtonPress, 200, BoxTop() + 3);
-        Mouse(QEvent::MouseMove, 300, BoxTop() + 3);
-        Mouse(QEvent::MouseButtonRelease, 400, BoxTop() + 3);
-        ASSERT_TRUE(bSelected);
+        OpenFirstBlock();
+        DragSelection();
     }
 };
 

@@ -84,13 +84,7 @@ wait_gone "Amplify Sound" || fail "OK did not close the Amplify dialog"
 sleep 1
 
 # A stretch of the box selected and copied.
-x0=$(python3 -c "print(int($W * 0.0625 - 5))")
-y=$((top + H * 85 / 100))
-xdotool mousemove $((left + x0 + 50)) $y mousedown 1
-sleep 0.2
-for dx in 100 150 200; do xdotool mousemove $((left + x0 + dx)) $y; sleep 0.1; done
-xdotool mouseup 1
-sleep 0.5
+drag_in_box 50 100 150 200
 keys alt+e c
 sleep 1
 

@@ -3,6 +3,7 @@
 
 #include "platform/qt/native.h"
 #include "tests/support/window_fixture.h"
+#include "view/block_views.h"
 
 #include <QMouseEvent>
 #include <QWidget>
@@ -41,12 +42,25 @@ protected:
         Mouse(QEvent::MouseButtonRelease, x, y);
     }
     static int TileRow() { return int(0.55 * ysize) + 10; }
-    // Shows the image and opens its first block as a double click on its tile does.
-    void ShowOpen(const Bytes& image, int width = 640, int height = 480)
+    // Opens the first block as a double click on its tile does.
+    static void OpenFirstBlock()
     {
-        Show(image, width, height);
         SendMessage(hWnd, WM_LBUTTONDBLCLK, 0, MAKELONG(5, WORD(TileRow())));
         PumpEvents();
         ASSERT_TRUE(bBlockOpen);
+    }
+    // Selects from x 200 to 400 of the open block with a drag of the mouse.
+    static void DragSelection()
+    {
+        Mouse(QEvent::MouseButtonPress, 200, BoxTop() + 3);
+        Mouse(QEvent::MouseMove, 300, BoxTop() + 3);
+        Mouse(QEvent::MouseButtonRelease, 400, BoxTop() + 3);
+        ASSERT_TRUE(bSelected);
+    }
+    // Shows the image and opens its first block.
+    void ShowOpen(const Bytes& image, int width = 640, int height = 480)
+    {
+        Show(image, width, height);
+        OpenFirstBlock();
     }
 };
