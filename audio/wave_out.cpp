@@ -39,6 +39,9 @@ constexpr double QUIET_MARGIN = 0.02;                          // seconds after 
 constexpr std::size_t RING_SLOTS = 256;                        // buffers on their way to a stream
 constexpr std::size_t STAGE = 256;                             // input samples converted at a time
 constexpr std::size_t CONVERTED = 1024;                        // output samples converted at a time
+// The device cycle: each callback wakes the stream's threads and the sound server's, so it is as
+// long as a start heard within 50 ms allows.
+constexpr double CYCLE = 0.03;  // seconds
 
 struct Chunk {
     std::unique_ptr<BYTE[]> bytes;  // the caller's buffer, copied at write
@@ -490,8 +493,9 @@ MMRESULT OpenStream(PaDeviceIndex device, DWORD rate, const StreamShape& shape, 
     if (outputWake < 0)
         outputWake = AddWakeHandler(ServiceAll);
     PaStreamParameters p = Parameters(device, false, shape.channels);
-    PaError e = Pa_OpenStream(&s->pa, nullptr, &p, shape.deviceRate, paFramesPerBufferUnspecified,
-                              paClipOff | paDitherOff, Play, s.get());
+    PaError e =
+        Pa_OpenStream(&s->pa, nullptr, &p, shape.deviceRate, static_cast<unsigned long>(CYCLE * shape.deviceRate),
+                      paClipOff | paDitherOff, Play, s.get());
     if (e != paNoError)
         return ResultFromPaError(e);
     if (const PaStreamInfo* info = Pa_GetStreamInfo(s->pa))

@@ -3,8 +3,10 @@
 #include "platform/qt/native.h"
 #include "platform/resources.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cstdlib>
@@ -177,23 +179,60 @@ COLORREF SetTextColor(HDC hdc, COLORREF color)
     return old;
 }
 
+namespace {
+// The layer's font with its metrics, kept so that a TextOut (the play position, many times a
+// second) neither looks the font up nor measures it again: made anew when the application's font
+// changes, and dropped with the application.
+struct TextFont {
+    QFont base;
+    QFont font;
+    QFontMetrics metrics;
+};
+TextFont* textFont = nullptr;
+
+const TextFont& CurrentTextFont()
+{
+    QFont base = QApplication::font();
+    if (!textFont || textFont->base != base) {
+        if (!textFont)
+            qAddPostRoutine([] {
+                delete textFont;
+                textFont = nullptr;
+            });
+        delete textFont;
+        QFont font = LayerFont();
+        textFont = new TextFont{base, font, QFontMetrics(font)};
+    }
+    return *textFont;
+}
+}  // namespace
+
 BOOL TextOut(HDC hdc, int x, int y, const char* text, int count)
 {
     QImage* image = Target(hdc);
     if (!image || !text || count < 0)
         return FALSE;
-    QString s = FromText(text, count);
-    QFont font = LayerFont();
-    QFontMetrics metrics(font);
+    const TextFont& f = CurrentTextFont();
+    // Shaped once, for both the width of the opaque box and the drawing; trailing blanks (which
+    // wipe a longer text drawn before) count in the width.
+    QTextLayout layout(FromText(text, count), f.font);
+    QTextOption option;
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
     QPainter painter(image);
     Clip(hdc, painter);
-    painter.setFont(font);
-    QRect box(x, y, metrics.horizontalAdvance(s), metrics.height());
+    QRect box(x, y, line.isValid() ? qRound(line.horizontalAdvance()) : 0, f.metrics.height());
     painter.fillRect(box, ToQColor(hdc->bk));
     painter.setPen(ToQColor(hdc->text));
-    painter.drawText(QPoint(x, y + metrics.ascent()), s);
+    // The baseline where drawText would put it: the font's rounded ascent below y.
+    if (line.isValid())
+        layout.draw(&painter, QPointF(x, y + f.metrics.ascent() - line.ascent()));
     // Glyphs may reach past their advance (italics, overhangs): a little more of the row is shown.
-    Touch(hdc, image, box.adjusted(-2, 0, metrics.maxWidth(), 0));
+    Touch(hdc, image, box.adjusted(-2, 0, f.metrics.maxWidth(), 0));
     return TRUE;
 }
 
