@@ -528,8 +528,11 @@ template <class Stopped>
 void RestartStream(OutputStream& s, Stopped stopped)
 {
     s.restarting.store(true);
+    const Clock::time_point asked = Clock::now();
     Pa_AbortStream(s.pa);
-    stopped(std::chrono::duration<double>(Clock::now().time_since_epoch()).count());
+    // The device falls silent while the abort runs (it ends the callbacks, then drops what the
+    // device holds): the middle of it is nearer that moment than either end.
+    stopped(std::chrono::duration<double>((asked + (Clock::now() - asked) / 2).time_since_epoch()).count());
     // The callback's side starts afresh, filling the device again.
     s.filling = true;
     s.framesOut = 0;

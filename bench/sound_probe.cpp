@@ -541,7 +541,7 @@ std::pair<double, double> MedianAndWorst(std::vector<double> v, double goal)
 
 // A silence of `ms` between two data blocks, right after the first or after a marker or a repeat
 // end that follows it, played `runs` times; its length heard at the monitor. The CPU while the
-// program times it is given for the first run of a silence right after a data block.
+// program times it is given for a silence right after a data block, median and worst of the runs.
 void MeasureSilence(int ms, Before before, int runs)
 {
     const std::size_t n = std::size_t(options.rate) * 3 / 10;
@@ -557,7 +557,9 @@ void MeasureSilence(int ms, Before before, int runs)
     if (before == Before::RepeatEnd)
         image.RepeatEnd();
     const Bytes built = image.Silence(units, tc).Data(tc, 0, next).End().Build();
-    std::vector<double> lengths;
+    std::vector<double> lengths, cpu, ui;  // cpu and ui: percent of one core, the process's and the window thread's
+    int cycles = 0;
+    double wall = 0;
     for (int run = 0; run < runs; ++run) {
         silenceWatch = {};
         ObserveMessages(WatchSilence);
@@ -575,18 +577,24 @@ void MeasureSilence(int ms, Before before, int runs)
             return;
         }
         lengths.push_back(double(y.at - x.at - first.size()) * 1000 / options.rate);
-        if (run > 0 || before != Before::Data)
+        if (before != Before::Data)
             continue;
         const SilenceWatch& w = silenceWatch;
         if (!w.done || w.wall <= 0) {
             CannotMeasure("silence: the program's timing of it was not seen");
             return;
         }
-        const double percent = 100 * (w.cpu - w.reader) / w.wall;
-        Figure(Format("CPU while the %d ms silence is timed: %.1f%% of one core (window thread %.1f%%; %d device "
-                      "cycles in %.0f ms)",
-                      ms, percent, 100 * w.ui / w.wall, w.cycles, w.wall * 1000),
-               "<= 3% of one core", percent <= 3);
+        cpu.push_back(100 * (w.cpu - w.reader) / w.wall);
+        ui.push_back(100 * w.ui / w.wall);
+        cycles = w.cycles;
+        wall = w.wall;
+    }
+    if (!cpu.empty()) {
+        const auto [cpuMedian, cpuWorst] = MedianAndWorst(cpu, 0);
+        Figure(Format("CPU while the %d ms silence is timed: median %.1f%%, worst %.1f%% of one core (window thread "
+                      "median %.1f%%; %d device cycles in %.0f ms; %d runs)",
+                      ms, cpuMedian, cpuWorst, MedianAndWorst(ui, 0).first, cycles, wall * 1000, runs),
+               "<= 3% of one core", cpuWorst <= 3);
     }
     const auto [median, worst] = MedianAndWorst(lengths, ms);
     Figure(Format("silence block of %d ms after %s: median %.1f ms, worst %.1f ms (%d runs)", ms, BeforeName(before),
