@@ -231,7 +231,13 @@ private:
 Monitor monitor;
 
 // Runs the program's event loop until done() holds; false after `seconds` without it.
-bool RunUntil(const std::function<bool()>& done, double seconds)
+// While a wait runs without polling, each message the window gets checks it instead.
+std::function<void()> recheck;
+
+// Runs the event loop until done() or for at most `seconds`: checking every 20 ms, or, unpolled,
+// at each message the window gets (through the observer), so that the probe adds no wake-ups of
+// its own to the CPU measured over it.
+bool RunUntil(const std::function<bool()>& done, double seconds, bool polled = true)
 {
     if (done())
         return true;
@@ -239,16 +245,25 @@ bool RunUntil(const std::function<bool()>& done, double seconds)
     QTimer poll;
     const double limit = Now() + seconds;
     bool ok = false;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto check = [&] {
         if (done()) {
             ok = true;
             loop.quit();
         } else if (Now() > limit) {
             loop.quit();
         }
-    });
-    poll.start(20);
+    };
+    if (polled) {
+        QObject::connect(&poll, &QTimer::timeout, check);
+        poll.start(20);
+    } else {
+        QObject::connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
+        poll.setSingleShot(true);
+        poll.start(int(seconds * 1000));
+        recheck = check;
+    }
     loop.exec();
+    recheck = nullptr;
     return ok;
 }
 // Without polling: the CPU measured over it is the program's alone.
@@ -324,7 +339,7 @@ std::string StreamFormat()
 // `format`, when given, is the sample format of the program's stream in the server, as the server
 // reports it half a second into the playback.
 // With `keep`, the stream is left open for the next play at once.
-double PlayToEnd(const Bytes& image, double limit, std::string* format = nullptr, bool keep = false)
+double PlayToEnd(const Bytes& image, double limit, std::string* format = nullptr, bool keep = false, bool polled = true)
 {
     InstallImage(image);
     const double sent = Now();
@@ -333,7 +348,7 @@ double PlayToEnd(const Bytes& image, double limit, std::string* format = nullptr
         RunUntil([sent] { return !bPlay || Now() >= sent + 0.5; }, 1);
         *format = StreamFormat();
     }
-    if (!RunUntil([] { return !bPlay; }, limit)) {
+    if (!RunUntil([] { return !bPlay; }, limit, polled)) {
         SendMessage(hWnd, WM_COMMAND, CMD_STOP, 0);
         RunUntil([] { return !bPlay; }, 5);
         return -1;
@@ -502,6 +517,8 @@ struct SilenceWatch {
 
 void WatchSilence(UINT message, WPARAM, LPARAM)
 {
+    if (recheck)
+        recheck();
     if (message != MM_WOM_OPEN)
         return;
     SilenceWatch& w = silenceWatch;
@@ -563,7 +580,7 @@ void MeasureSilence(int ms, Before before, int runs)
     for (int run = 0; run < runs; ++run) {
         silenceWatch = {};
         ObserveMessages(WatchSilence);
-        const double sent = PlayToEnd(built, 20);
+        const double sent = PlayToEnd(built, 20, nullptr, false, false);
         ObserveMessages(nullptr);
         std::vector<std::int16_t> heard;
         std::size_t at;
