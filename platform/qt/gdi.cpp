@@ -240,7 +240,7 @@ BOOL GetTextMetrics(HDC, TEXTMETRIC* tm)
 {
     if (!tm)
         return FALSE;
-    QFontMetrics metrics(LayerFont());
+    const QFontMetrics& metrics = CurrentTextFont().metrics;
     tm->tmHeight = metrics.height();
     tm->tmAscent = metrics.ascent();
     tm->tmDescent = metrics.descent();
