@@ -230,13 +230,13 @@ private:
 };
 Monitor monitor;
 
-// Runs the program's event loop until done() holds; false after `seconds` without it.
-// While a wait runs without polling, each message the window gets checks it instead.
+// While a wait runs without polling, the message observer of the measurement calls this at each
+// message the window gets (WatchSilence does).
 std::function<void()> recheck;
 
-// Runs the event loop until done() or for at most `seconds`: checking every 20 ms, or, unpolled,
-// at each message the window gets (through the observer), so that the probe adds no wake-ups of
-// its own to the CPU measured over it.
+// Runs the program's event loop until done() holds; false after `seconds` without it. done() is
+// checked every 20 ms, or, unpolled, through `recheck`, so that the probe adds no wake-ups of its
+// own to the CPU measured over the wait.
 bool RunUntil(const std::function<bool()>& done, double seconds, bool polled = true)
 {
     if (done())
