@@ -30,7 +30,9 @@ void DeliverPosted()
         quitCode = code;
         if (inMessageLoop)
             QCoreApplication::exit(code);
+        return;
     }
+    FireTimersNearlyDue();
 }
 
 // A command or close request posted to a window that takes none while a modal loop runs; menu

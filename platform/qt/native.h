@@ -160,6 +160,9 @@ bool RefusesInput(HWND window);
 
 // Timers (timers.cpp): a destroyed window's timers stop.
 void StopTimers(HWND hwnd);
+// Called when the UI thread is awake for posted messages: a timer due within a quarter of its
+// interval fires now, so that it does not wake the thread again a few ms later.
+void FireTimersNearlyDue();
 
 // Message boxes (qt_msgbox.cpp): called with every box about to run (the test seam sets it);
 // false means nobody is there to answer, and the box takes its default button unshown.

@@ -5,6 +5,14 @@
 #include <QTimer>
 
 #include <chrono>
+#include <utility>
+#include <vector>
+
+namespace {
+std::vector<std::pair<HWND, UINT>> running;  // UI thread only: every window timer set and not killed
+
+void Forget(HWND hwnd, UINT id) { std::erase(running, std::make_pair(hwnd, id)); }
+}  // namespace
 
 UINT SetTimer(HWND hwnd, UINT id, UINT milliseconds, void*)
 {
@@ -15,6 +23,7 @@ UINT SetTimer(HWND hwnd, UINT id, UINT milliseconds, void*)
     if (!timer) {
         timer = new QTimer;
         QObject::connect(timer, &QTimer::timeout, [hwnd, id] { SendMessage(hwnd, WM_TIMER, id, 0); });
+        running.emplace_back(hwnd, id);
     }
     timer->start(int(milliseconds));
     return id;
@@ -31,6 +40,7 @@ BOOL KillTimer(HWND hwnd, UINT id)
     it->second->stop();
     it->second->deleteLater();
     n->timers.erase(it);
+    Forget(hwnd, id);
     return TRUE;
 }
 
@@ -42,8 +52,28 @@ void StopTimers(HWND hwnd)
     for (auto& [id, timer] : n->timers) {
         timer->stop();
         timer->deleteLater();
+        Forget(hwnd, id);
     }
     n->timers.clear();
+}
+
+void FireTimersNearlyDue()
+{
+    // A copy: a timer's message may set, kill or destroy any of them.
+    const std::vector<std::pair<HWND, UINT>> now = running;
+    for (const auto& [hwnd, id] : now) {
+        NativeWindow* n = Native(hwnd);
+        if (!n)
+            continue;
+        auto it = n->timers.find(id);
+        if (it == n->timers.end() || !it->second->isActive())
+            continue;
+        QTimer* timer = it->second;
+        if (timer->remainingTime() > timer->interval() / 4)
+            continue;
+        timer->start();  // its next interval counts from this message
+        SendMessage(hwnd, WM_TIMER, id, 0);
+    }
 }
 
 DWORD GetCurrentTime()

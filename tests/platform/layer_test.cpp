@@ -329,6 +329,32 @@ TEST_F(LayerTest, TimerSendsWmTimerUntilKilled)
     EXPECT_EQ(CountOf(WM_TIMER), before);
 }
 
+TEST_F(LayerTest, ATimerInTheLastQuarterOfItsIntervalFiresWithAPostedMessage)
+{
+    // Early in its interval a post leaves the timer alone; near its end the post takes it along
+    // (one wake-up instead of two), and its next interval counts from there.
+    ASSERT_EQ(SetTimer(window, 7, 1000, nullptr), 7u);
+    QTimer* timer = Native(window)->timers.at(7);
+    PostMessage(window, MM_WOM_DONE, 1, 0);  // as a device's notice would be
+    PumpEvents();
+    EXPECT_EQ(CountOf(MM_WOM_DONE), 1);
+    EXPECT_EQ(CountOf(WM_TIMER), 0);
+    QElapsedTimer clock;
+    clock.start();
+    while (timer->remainingTime() > 200 && clock.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    ASSERT_EQ(CountOf(WM_TIMER), 0) << "the timer fired on its own before the post";
+    seen.clear();
+    PostMessage(window, MM_WOM_DONE, 2, 0);
+    PumpEvents();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].message, MM_WOM_DONE);
+    EXPECT_EQ(seen[1].message, UINT(WM_TIMER));
+    EXPECT_EQ(seen[1].wParam, 7u);
+    EXPECT_GT(timer->remainingTime(), 700);
+    EXPECT_TRUE(KillTimer(window, 7));
+}
+
 TEST_F(LayerTest, CurrentTimeCountsMilliseconds)
 {
     DWORD start = GetCurrentTime();
