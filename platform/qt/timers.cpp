@@ -59,14 +59,15 @@ void StopTimers(HWND hwnd)
 
 void FireTimersNearlyDue()
 {
-    // A copy: a timer's message may set, kill or destroy any of them.
-    const std::vector<std::pair<HWND, UINT>> now = running;
-    for (const auto& [hwnd, id] : now) {
+    // By index, without a copy (this runs at every delivery): a timer's message may set, kill or
+    // destroy timers, and one moved past by an erase fires on its own instead.
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        const auto [hwnd, id] = running[i];
         NativeWindow* n = Native(hwnd);
         if (!n)
             continue;
         auto it = n->timers.find(id);
-        if (it == n->timers.end() || !it->second->isActive())
+        if (it == n->timers.end())
             continue;
         QTimer* timer = it->second;
         if (timer->remainingTime() > timer->interval() / 4)
