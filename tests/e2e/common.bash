@@ -20,18 +20,38 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  if [ -n "${xvfb_pid:-}" ] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "the X server of ${DISPLAY:-its display} has ended; it said:" >&2
+    sed 's/^/Xvfb: /' "$work/xvfb.log" >&2
+  fi
   if declare -F on_failure >/dev/null; then on_failure >&2; fi
   exit 1
 }
 
-# Starts Xvfb on a free display and points DISPLAY and the toolkit at it.
+# Starts Xvfb on a free display and points DISPLAY and the toolkit at it. A server that does not
+# answer a client is replaced (up to three tries), so a test never starts on a dead display.
 start_display() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  export DISPLAY=:$(head -n 1 "$work/display")
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break; sleep 0.1; done
+  local try
+  for try in 1 2 3; do
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    pids+=("$xvfb_pid")
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    if [ -s "$work/display" ]; then
+      export DISPLAY=:$(head -n 1 "$work/display")
+      for _ in $(seq 50); do
+        xdotool getdisplaygeometry >/dev/null 2>&1 && break 2
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+      done
+    fi
+    echo "Xvfb try $try gave no display a client can reach; it said:" >&2
+    sed 's/^/Xvfb: /' "$work/xvfb.log" >&2
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    [ "$try" = 3 ] && { xvfb_pid=""; fail "Xvfb did not start"; }
+  done
   export XDG_RUNTIME_DIR=$work/runtime
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   unset QT_QPA_PLATFORM
