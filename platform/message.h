@@ -54,6 +54,9 @@ bool IsWindow(HWND hwnd);
 
 // Calls the window's procedure at once and returns its result (0 for a destroyed window).
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Whether a window procedure is handling a sound device's message (MM_WOM_*, MM_WIM_*) now, at
+// any depth of SendMessage.
+bool AnsweringDeviceNotice();
 // Queues the message; safe from any thread. Delivered in order by DispatchPostedMessages.
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);

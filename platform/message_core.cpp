@@ -14,6 +14,7 @@ bool quitPosted = false;
 int quitCode = 0;
 void (*postWakeup)() = nullptr;
 bool (*refusePosted)(const MSG&) = nullptr;  // UI thread only
+int noticesAnswered = 0;                     // UI thread only: device messages being handled
 }  // namespace
 
 HWND CreateWindowObject(WindowProc proc, HWND parent, int id)
@@ -35,8 +36,14 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!IsWindow(hwnd) || !hwnd->proc)
         return 0;
-    return hwnd->proc(hwnd, message, wParam, lParam);
+    const bool notice = message >= MM_WOM_OPEN && message <= MM_WIM_DATA;
+    noticesAnswered += notice;
+    const LRESULT result = hwnd->proc(hwnd, message, wParam, lParam);
+    noticesAnswered -= notice;
+    return result;
 }
+
+bool AnsweringDeviceNotice() { return noticesAnswered > 0; }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {

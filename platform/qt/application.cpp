@@ -32,7 +32,11 @@ void DeliverPosted()
             QCoreApplication::exit(code);
         return;
     }
-    FireTimersNearlyDue();
+    {
+        TextHold hold;  // the timers fired here ride on this wake, as the device's messages do
+        FireTimersNearlyDue();
+    }
+    DrawHeldTextIfDue();
 }
 
 // A command or close request posted to a window that takes none while a modal loop runs; menu

@@ -111,6 +111,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     NativeWindow* n = Native(hwnd);
     if (!n || !ps)
         return nullptr;
+    DrawHeldText();  // drawn before the paint erases
     QRect update = n->update;
     bool erase = n->updateErase;
     n->update = QRect();
@@ -209,13 +210,29 @@ const TextFont& CurrentTextFont()
 
 BOOL TextOut(HDC hdc, int x, int y, const char* text, int count)
 {
-    QImage* image = Target(hdc);
-    if (!image || !text || count < 0)
+    if (!hdc || !text || count < 0)
         return FALSE;
+    if (hdc->window && !hdc->clipped && HoldsText()) {
+        if (!ClientImageAsDrawn(hdc->window))
+            return FALSE;
+        HoldText(hdc->window, hdc->bk, hdc->text, x, y, FromText(text, count));
+        return TRUE;
+    }
+    if (!Target(hdc))
+        return FALSE;
+    DrawTextNow(hdc, hdc->bk, hdc->text, x, y, FromText(text, count));
+    return TRUE;
+}
+
+void DrawTextNow(HDC hdc, COLORREF bk, COLORREF color, int x, int y, const QString& text)
+{
+    QImage* image = Target(hdc);
+    if (!image)
+        return;
     const TextFont& f = CurrentTextFont();
     // Shaped once, for both the width of the opaque box and the drawing; trailing blanks (which
     // wipe a longer text drawn before) count in the width.
-    QTextLayout layout(FromText(text, count), f.font);
+    QTextLayout layout(text, f.font);
     QTextOption option;
     option.setFlags(QTextOption::IncludeTrailingSpaces);
     option.setWrapMode(QTextOption::NoWrap);
@@ -226,14 +243,13 @@ BOOL TextOut(HDC hdc, int x, int y, const char* text, int count)
     QPainter painter(image);
     Clip(hdc, painter);
     QRect box(x, y, line.isValid() ? qRound(line.horizontalAdvance()) : 0, f.metrics.height());
-    painter.fillRect(box, ToQColor(hdc->bk));
-    painter.setPen(ToQColor(hdc->text));
+    painter.fillRect(box, ToQColor(bk));
+    painter.setPen(ToQColor(color));
     // The baseline where drawText would put it: the font's rounded ascent below y.
     if (line.isValid())
         layout.draw(&painter, QPointF(x, y + f.metrics.ascent() - line.ascent()));
     // Glyphs may reach past their advance (italics, overhangs): a little more of the row is shown.
     Touch(hdc, image, box.adjusted(-2, 0, f.metrics.maxWidth(), 0));
-    return TRUE;
 }
 
 BOOL GetTextMetrics(HDC, TEXTMETRIC* tm)

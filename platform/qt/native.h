@@ -129,7 +129,10 @@ void DragScrollThumb(HWND bar, int thumb);
 void SchedulePaint(HWND hwnd);
 bool PaintsPending();
 void AddToUpdate(HWND hwnd, const QRect& rect, bool erase);
+// A top-level window's backing image, with every held text drawn on it.
 QImage* ClientImage(HWND hwnd);
+// The same image as it stands, held text not yet drawn.
+QImage* ClientImageAsDrawn(HWND hwnd);
 // Shows the part of the backing image that a drawing changed: at once (`now`), or with the next
 // update of the widget.
 void ShowClientChanges(HWND hwnd, const QRect& changed, bool now);
@@ -144,6 +147,25 @@ LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void EndDialogUnanswered(HWND dialog);
 // Called for every dialog after WM_INITDIALOG, before its loop runs (the test seam sets it).
 void SetDialogHook(void (*hook)(HWND dialog));
+
+// Held text (held_text.cpp): text drawn outside painting while the window thread answers the
+// sound device (or while a TextHold lives) waits for the next frame, at most 100 ms.
+class TextHold {
+public:
+    TextHold();
+    ~TextHold();
+    TextHold(const TextHold&) = delete;
+    TextHold& operator=(const TextHold&) = delete;
+};
+bool HoldsText();
+void HoldText(HWND window, COLORREF bk, COLORREF text, int x, int y, const QString& string);
+// Draws every held text now, in order (whatever reads or draws on a window's image calls it).
+void DrawHeldText();
+// Called at the end of each delivery of posted messages: draws what has waited a frame.
+void DrawHeldTextIfDue();
+void ForgetHeldText(HWND window);
+// Draws an opaque text in these colours on a client-area or memory DC, without holding it (gdi.cpp).
+void DrawTextNow(HDC hdc, COLORREF bk, COLORREF color, int x, int y, const QString& text);
 
 // Modal loops: while a message box or dialog runs, the main window takes no command and no close
 // request, as a disabled owner would not (one lives for the length of each loop).

@@ -85,6 +85,7 @@ protected:
         NativeWindow* n = Native(hwnd_);
         if (!n)
             return;
+        DrawHeldText();  // onto the image it was meant for
         QImage grown(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
         grown.fill(Qt::white);
         QPainter painter(&grown);
@@ -323,6 +324,7 @@ BOOL DestroyWindow(HWND hwnd)
     for (HWND child : std::vector<HWND>(n->children))
         DestroyWindow(child);
     StopTimers(hwnd);
+    ForgetHeldText(hwnd);
     if (hwnd->parent)
         if (NativeWindow* p = Native(hwnd->parent))
             p->children.erase(std::remove(p->children.begin(), p->children.end(), hwnd), p->children.end());
@@ -436,6 +438,12 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
 }
 
 QImage* ClientImage(HWND hwnd)
+{
+    DrawHeldText();  // whatever reads or draws on the image comes after it
+    return ClientImageAsDrawn(hwnd);
+}
+
+QImage* ClientImageAsDrawn(HWND hwnd)
 {
     NativeWindow* n = Native(hwnd);
     return n && n->kind == NativeKind::Frame ? &n->backing : nullptr;

@@ -35,10 +35,13 @@ std::vector<RECT> paints;
 bool drawAcrossOnPaint = false;
 bool followScroll = false;
 enum class PaintBy { Itself, ItselfThenDefault, Default } paintBy = PaintBy::Itself;
+void (*onNotice)(HWND) = nullptr;  // what the window draws when a device's notice comes
 
 LRESULT TestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     seen.push_back({message, wParam, lParam, std::this_thread::get_id()});
+    if (message == MM_WOM_DONE && onNotice)
+        onNotice(hwnd);
     if (message == WM_PAINT && paintBy == PaintBy::Default) {
         paints.push_back({});
         return DefWindowProc(hwnd, message, wParam, lParam);
@@ -102,6 +105,7 @@ protected:
         drawAcrossOnPaint = false;
         followScroll = false;
         paintBy = PaintBy::Itself;
+        onNotice = nullptr;
         WNDCLASS wc;
         wc.style = CS_HREDRAW | CS_VREDRAW;
         wc.lpfnWndProc = TestProc;
@@ -252,6 +256,50 @@ TEST_F(LayerTest, TextIsOpaqueOnTheTextBackground)
     EXPECT_EQ(other, 0);
     EXPECT_EQ(ClientPixel(window, 10, 10 + tm.tmHeight), RGB(255, 255, 255));
     EXPECT_EQ(ClientPixel(window, 9, 10), RGB(255, 255, 255));
+}
+
+// The red pixels of `image` in the box of four average characters at (x, y).
+int RedIn(const QImage& image, int x, int y)
+{
+    TEXTMETRIC tm;
+    GetTextMetrics(nullptr, &tm);
+    int red = 0;
+    for (int row = y; row < y + tm.tmHeight; ++row)
+        for (int column = x; column < x + 4 * tm.tmAveCharWidth; ++column)
+            red += FromQColor(QColor(image.pixel(column, row))) == RGB(255, 0, 0);
+    return red;
+}
+
+TEST_F(LayerTest, TextDrawnForADeviceNoticeIsShownWithoutMoreMessagesAndReadInItsOrder)
+{
+    // Text drawn while a device's notice is answered may wait for the next frame: it reaches the
+    // screen with nothing else to come, and what reads or draws on the image finds it there.
+    InvalidateRect(window, nullptr, TRUE);  // erased and shown whole
+    PumpEvents();
+    onNotice = [](HWND hwnd) {
+        HDC dc = GetDC(hwnd);
+        SetBkColor(dc, RGB(255, 255, 0));
+        SetTextColor(dc, RGB(255, 0, 0));
+        TextOut(dc, 10, 60, "WWWW", 4);
+        ReleaseDC(hwnd, dc);
+    };
+    SendMessage(window, MM_WOM_DONE, 0, 0);
+    EXPECT_TRUE(PumpUntil([this] { return RedIn(ShownClientPixels(window), 10, 60) > 0; }))
+        << "the text never reached the screen";
+    EXPECT_EQ(ShownClientPixels(window), ClientPixels(window));
+
+    onNotice = [](HWND hwnd) {
+        HDC dc = GetDC(hwnd);
+        SetBkColor(dc, RGB(0, 128, 128));
+        SetTextColor(dc, RGB(255, 0, 0));
+        TextOut(dc, 10, 10, "MMMM", 4);
+        RECT corner{10, 10, 12, 12};
+        InvertRect(dc, &corner);  // on the text's opaque box: teal, inverted
+        ReleaseDC(hwnd, dc);
+    };
+    SendMessage(window, MM_WOM_DONE, 0, 0);
+    EXPECT_EQ(ClientPixel(window, 10, 10), RGB(255, 127, 127)) << "the inversion came before the text";
+    EXPECT_GT(RedIn(ClientPixels(window), 10, 10), 0);
 }
 
 TEST_F(LayerTest, DrawnTextReadsBytesAsWindowTextsDo)
