@@ -1,8 +1,8 @@
 // Text drawn outside painting while the window thread answers the sound device, held and drawn
 // with the next frame. During a silence that thread wakes once a device cycle and draws the play
 // position once or twice each time; the first drawing after a wake costs many warm ones, so the
-// held text is drawn at most every kFrameMs. Whatever reads or draws on a window's image draws
-// what is held first, so only the clock can tell that a text waited.
+// held text is drawn about every kFrameMs instead. Whatever reads or draws on a window's image
+// draws what is held first, so only the clock can tell that a text waited.
 #include "platform/message.h"
 #include "platform/qt/native.h"
 
@@ -22,8 +22,10 @@ struct Held {
     QString string;
     bool operator==(const Held&) const = default;
 };
-constexpr int kFrameMs = 50;           // a delivery older than this draws what is held
-constexpr int kDeadlineMs = 100;       // and no text waits longer, deliveries or not
+// A frame a little shorter than the play position's 100 ms timer, so a silence's position is
+// drawn as often as the timer draws it elsewhere; the deadline lies past the third device cycle.
+constexpr int kFrameMs = 80;           // a delivery this long after the oldest held text draws it
+constexpr int kDeadlineMs = 120;       // and no text waits longer, deliveries or not
 constexpr std::size_t kMostHeld = 32;  // a longer list is drawn at once
 
 std::vector<Held> held;  // UI thread only, in the order drawn

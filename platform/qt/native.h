@@ -149,7 +149,7 @@ void EndDialogUnanswered(HWND dialog);
 void SetDialogHook(void (*hook)(HWND dialog));
 
 // Held text (held_text.cpp): text drawn outside painting while the window thread answers the
-// sound device (or while a TextHold lives) waits for the next frame, at most 100 ms.
+// sound device (or while a TextHold lives) waits for the next frame, at most 120 ms.
 class TextHold {
 public:
     TextHold();
