@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -258,6 +259,7 @@ TEST_F(LayerTest, TextIsOpaqueOnTheTextBackground)
     EXPECT_EQ(ClientPixel(window, 9, 10), RGB(255, 255, 255));
 }
 
+namespace {
 // The red pixels of `image` in the box of four average characters at (x, y).
 int RedIn(const QImage& image, int x, int y)
 {
@@ -270,32 +272,35 @@ int RedIn(const QImage& image, int x, int y)
     return red;
 }
 
+// Red text on `bk` at (x, y) through a DC of its own, as the program draws outside painting; then
+// the inversion of `invert`, if given, through the same DC.
+void DrawRed(HWND hwnd, COLORREF bk, int x, int y, const char* text, const RECT* invert = nullptr)
+{
+    HDC dc = GetDC(hwnd);
+    SetBkColor(dc, bk);
+    SetTextColor(dc, RGB(255, 0, 0));
+    TextOut(dc, x, y, text, int(std::strlen(text)));
+    if (invert)
+        InvertRect(dc, invert);
+    ReleaseDC(hwnd, dc);
+}
+}  // namespace
+
 TEST_F(LayerTest, TextDrawnForADeviceNoticeIsShownWithoutMoreMessagesAndReadInItsOrder)
 {
     // Text drawn while a device's notice is answered may wait for the next frame: it reaches the
     // screen with nothing else to come, and what reads or draws on the image finds it there.
     InvalidateRect(window, nullptr, TRUE);  // erased and shown whole
     PumpEvents();
-    onNotice = [](HWND hwnd) {
-        HDC dc = GetDC(hwnd);
-        SetBkColor(dc, RGB(255, 255, 0));
-        SetTextColor(dc, RGB(255, 0, 0));
-        TextOut(dc, 10, 60, "WWWW", 4);
-        ReleaseDC(hwnd, dc);
-    };
+    onNotice = [](HWND hwnd) { DrawRed(hwnd, RGB(255, 255, 0), 10, 60, "WWWW"); };
     SendMessage(window, MM_WOM_DONE, 0, 0);
     EXPECT_TRUE(PumpUntil([this] { return RedIn(ShownClientPixels(window), 10, 60) > 0; }))
         << "the text never reached the screen";
     EXPECT_EQ(ShownClientPixels(window), ClientPixels(window));
 
     onNotice = [](HWND hwnd) {
-        HDC dc = GetDC(hwnd);
-        SetBkColor(dc, RGB(0, 128, 128));
-        SetTextColor(dc, RGB(255, 0, 0));
-        TextOut(dc, 10, 10, "MMMM", 4);
-        RECT corner{10, 10, 12, 12};
-        InvertRect(dc, &corner);  // on the text's opaque box: teal, inverted
-        ReleaseDC(hwnd, dc);
+        const RECT corner{10, 10, 12, 12};  // on the text's opaque box: teal, inverted
+        DrawRed(hwnd, RGB(0, 128, 128), 10, 10, "MMMM", &corner);
     };
     SendMessage(window, MM_WOM_DONE, 0, 0);
     EXPECT_EQ(ClientPixel(window, 10, 10), RGB(255, 127, 127)) << "the inversion came before the text";
