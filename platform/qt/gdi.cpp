@@ -218,17 +218,14 @@ BOOL TextOut(HDC hdc, int x, int y, const char* text, int count)
         HoldText(hdc->window, hdc->bk, hdc->text, x, y, FromText(text, count));
         return TRUE;
     }
-    if (!Target(hdc))
-        return FALSE;
-    DrawTextNow(hdc, hdc->bk, hdc->text, x, y, FromText(text, count));
-    return TRUE;
+    return DrawTextNow(hdc, hdc->bk, hdc->text, x, y, FromText(text, count)) ? TRUE : FALSE;
 }
 
-void DrawTextNow(HDC hdc, COLORREF bk, COLORREF color, int x, int y, const QString& text)
+bool DrawTextNow(HDC hdc, COLORREF bk, COLORREF color, int x, int y, const QString& text)
 {
     QImage* image = Target(hdc);
     if (!image)
-        return;
+        return false;
     const TextFont& f = CurrentTextFont();
     // Shaped once, for both the width of the opaque box and the drawing; trailing blanks (which
     // wipe a longer text drawn before) count in the width.
@@ -250,6 +247,7 @@ void DrawTextNow(HDC hdc, COLORREF bk, COLORREF color, int x, int y, const QStri
         layout.draw(&painter, QPointF(x, y + f.metrics.ascent() - line.ascent()));
     // Glyphs may reach past their advance (italics, overhangs): a little more of the row is shown.
     Touch(hdc, image, box.adjusted(-2, 0, f.metrics.maxWidth(), 0));
+    return true;
 }
 
 BOOL GetTextMetrics(HDC, TEXTMETRIC* tm)

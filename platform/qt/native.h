@@ -164,8 +164,9 @@ void DrawHeldText();
 // Called at the end of each delivery of posted messages: draws what has waited a frame.
 void DrawHeldTextIfDue();
 void ForgetHeldText(HWND window);
-// Draws an opaque text in these colours on a client-area or memory DC, without holding it (gdi.cpp).
-void DrawTextNow(HDC hdc, COLORREF bk, COLORREF color, int x, int y, const QString& text);
+// Draws an opaque text in these colours on a client-area or memory DC, without holding it
+// (gdi.cpp); false when the DC has nothing to draw on.
+bool DrawTextNow(HDC hdc, COLORREF bk, COLORREF color, int x, int y, const QString& text);
 
 // Modal loops: while a message box or dialog runs, the main window takes no command and no close
 // request, as a disabled owner would not (one lives for the length of each loop).
