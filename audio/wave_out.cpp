@@ -147,9 +147,12 @@ struct OutputStream {
         if (f == seenFlush)
             return false;
         while (toPlay.Size() > 0 && toPlay.At(0)->serial <= f) {
-            if (!events.Push({toPlay.At(0), true}))
+            // Read before it is handed back: the calling thread may free it as soon as it is.
+            Chunk* c = toPlay.At(0);
+            const std::size_t rest = c->size - c->pos;
+            if (!events.Push({c, true}))
                 return true;  // the rest at the next callback
-            takenOwn += toPlay.At(0)->size - toPlay.At(0)->pos;
+            takenOwn += rest;
             toPlay.Pop();
         }
         seenFlush = f;
